@@ -1,0 +1,37 @@
+# A thin layer over CMake: `make test` and `make run` do all set-up themselves.
+MAKEFLAGS += --no-print-directory
+BUILD ?= build
+JOBS ?= $(shell nproc)
+SAMPLE := resources/SampleFamily.ged
+FILE ?= $(SAMPLE)
+
+.PHONY: all deps configure build test run bench sanitize clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) --parallel $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure --parallel $(JOBS) --timeout 300
+
+run: build
+	@$(BUILD)/kinscroll "$(FILE)"
+
+bench: build
+	@$(BUILD)/bench/kinscroll_bench $(BENCH_ARGS)
+
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKINSCROLL_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)-asan --parallel $(JOBS)
+	@cd $(BUILD)-asan && ctest --output-on-failure --parallel $(JOBS) --timeout 600
+
+clean:
+	@rm -rf $(BUILD) $(BUILD)-asan
