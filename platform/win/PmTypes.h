@@ -78,3 +78,18 @@ constexpr ULONG WA_ERROR = 2;
 // System pointers.
 constexpr LONG SPTR_ARROW = 1;
 constexpr LONG SPTR_WAIT = 3;
+
+// A window's position as WinQueryWindowPos reports it: nine 32-bit fields,
+// pixels, origin at the bottom left of the parent.
+struct SWP {
+    ULONG fl = 0;
+    LONG cy = 0;
+    LONG cx = 0;
+    LONG y = 0;
+    LONG x = 0;
+    HWND hwndInsertBehind = 0;
+    HWND hwnd = 0;
+    ULONG ulReserved1 = 0;
+    ULONG ulReserved2 = 0;
+};
+static_assert(sizeof(SWP) == 36, "an SWP record is stored byte for byte");
