@@ -25,7 +25,7 @@ run: build
 	@$(BUILD)/kinscroll "$(FILE)"
 
 bench: build
-	@$(BUILD)/bench/kinscroll_bench $(BENCH_ARGS)
+	@$(BUILD)/bench/engine/kinscroll_bench $(BENCH_ARGS)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
