@@ -37,7 +37,10 @@ public:
         path = directory + "/PRINTF32";
     }
 
-    ~PrivateQueue()
+    ~PrivateQueue() { Remove(); }
+
+    // Removes the directories and gives XDG_RUNTIME_DIR its old value.
+    void Remove()
     {
         StopReader();
         unlink((path + ".lock").c_str());

@@ -5,6 +5,7 @@
 #include "PrivateQueue.h"
 #include "platform/base/ThreadOrdinal.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -22,7 +23,8 @@ std::string Sent(const std::string& text)
 
 TraceLine* OwnLine()
 {
-    return TraceSlots[CurrentThreadOrdinal()];
+    unsigned long ordinal = CurrentThreadOrdinal();
+    return ordinal < TraceSlotCount ? TraceSlots[ordinal] : nullptr;
 }
 
 // Runs work on a thread of its own, that is, with a line buffer of its own.
@@ -292,7 +294,7 @@ TEST_F(TraceChannelTest, ThreadsAssembleTheirLinesApart)
 {
     constexpr int Threads = 4;
     constexpr int Lines = 50;
-    std::vector<std::thread> writers;
+    std::vector<std::jthread> writers;
     for (int t = 0; t < Threads; ++t) {
         writers.emplace_back([t] {
             for (int i = 0; i < Lines; ++i) {
@@ -317,28 +319,39 @@ TEST_F(TraceChannelTest, ThreadsAssembleTheirLinesApart)
         EXPECT_EQ(element->data, Sent(expected + ":" + std::to_string(next[t])));
         next[t] += 1;
     }
-    for (std::thread& writer : writers)
+    for (std::jthread& writer : writers)
         writer.join();
     EXPECT_TRUE(queue.Quiet());
 }
 
-// Uses up the thread ordinals of this process, so it comes last.
-TEST_F(TraceChannelTest, ThreadWithOrdinal55IsNotTraced)
+// Runs in a child process, so that using up the thread ordinals leaves those
+// of the other tests alone. The child's exit code says what went wrong.
+int TraceUpToOrdinal55(PrivateQueue& queue)
 {
     unsigned long ordinal = 0;
-    while (ordinal < 55) {
+    int failure = 0;
+    while (ordinal < 55 && failure == 0) {
         OnNewThread([&] {
             ordinal = CurrentThreadOrdinal();
-            if (ordinal == 54) {
-                EXPECT_EQ(TracePrintf("last\n"), 5);
-                EXPECT_TRUE(queue.Receive());
-            } else if (ordinal >= 55) {
-                EXPECT_EQ(TracePrintf("beyond\n"), 0);
-                EXPECT_TRUE(queue.Quiet());
-            }
+            if (ordinal == 54 && (TracePrintf("last\n") != 5 || !queue.Receive()))
+                failure = 2;
+            if (ordinal >= 55 && (TracePrintf("beyond\n") != 0 || !queue.Quiet()))
+                failure = 3;
         });
     }
-    EXPECT_EQ(ordinal, 55u);
+    return failure != 0 ? failure : ordinal == 55 ? 0 : 4;
+}
+
+TEST_F(TraceChannelTest, ThreadWithOrdinal55IsNotTraced)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int code = TraceUpToOrdinal55(queue);
+            queue.Remove();
+            std::exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
