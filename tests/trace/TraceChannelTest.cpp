@@ -302,7 +302,7 @@ TEST_F(TraceChannelTest, ThreadsAssembleTheirLinesApart)
                 int result = TracePrintf("%c:%d\n", 'a' + t, i);
                 // When the reader lags, the finished line waits; a line feed
                 // alone sends it later.
-                while (result == -4) {
+                for (int retry = 0; result == -4 && retry < 5000; ++retry) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     result = TracePrintf("\n");
                 }
