@@ -4,6 +4,7 @@
 #include "engine/LineReader.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/FileOpening.h"
@@ -76,12 +77,16 @@ int ScanItems(GedLine& line)
             ++p;
         if (*p == '\0')
             break;
-        const char* start = p;
-        while (*p != '\0' && !IsBlank(*p))
-            ++p;
-        std::size_t length = std::size_t(p - start);
-        std::memcpy(word.data(), start, length);
-        word[length] = '\0';
+        char* out = word.data();
+        std::size_t length = 0;
+        char seen = 0;
+        while (*p != '\0' && !IsBlank(*p)) {
+            seen |= *p == '@';
+            out[length++] = *p++;
+        }
+        out[length] = '\0';
+        if (items == 1)
+            line.firstWordHasAt = seen != 0;
         line.wordLengths[items - 1] = ULONG(length);
         ++items;
     }
@@ -104,6 +109,40 @@ void StoreTag(GedLine& line, std::string_view word)
 
 void ParseText(GedLine& line);
 
+inline bool EndsText(char c, ULONG at)
+{
+    return c == '\r' || c == '\0' || (c == '\n' && at > 0);
+}
+
+// Copies bytes into text up to the first byte that ends the text (a CR, a zero,
+// or an LF that is not the first byte) and returns its index, or length when
+// none does. Eight bytes are looked at at a time, since lines are read by the million.
+ULONG FindLineEnd(const char* bytes, ULONG length, char* text)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull;
+    constexpr std::uint64_t Highs = 0x8080808080808080ull;
+    ULONG i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        std::memcpy(text + i, &word, 8);
+        // Marks every byte below 14 (and perhaps some after one); each is checked.
+        std::uint64_t low = (word - Ones * 14) & ~word & Highs;
+        while (low) {
+            ULONG at = i + ULONG(__builtin_ctzll(low) / 8);
+            if (EndsText(bytes[at], at))
+                return at;
+            low &= low - 1;
+        }
+    }
+    for (; i < length; ++i) {
+        text[i] = bytes[i];
+        if (EndsText(bytes[i], i))
+            return i;
+    }
+    return length;
+}
+
 // The first place where word occurs in text; the tag is nearly always found
 // within the first few bytes, so a plain scan beats a general search.
 const char* FindWord(const char* text, std::size_t textLength, std::string_view word)
@@ -112,7 +151,12 @@ const char* FindWord(const char* text, std::size_t textLength, std::string_view 
         return nullptr;
     char first = word[0];
     for (std::size_t i = 0; i + word.size() <= textLength; ++i) {
-        if (text[i] == first && std::memcmp(text + i, word.data(), word.size()) == 0)
+        if (text[i] != first)
+            continue;
+        std::size_t same = 1;
+        while (same < word.size() && text[i + same] == word[same])
+            ++same;
+        if (same == word.size())
             return text + i;
     }
     return nullptr;
@@ -128,37 +172,27 @@ bool ReadGedLine()
     line.offset = position;
     if (position == 0)
         SkipByteOrderMark();
-    // One byte more than a text holds, to see whether an LF at its end is followed
-    // by a CR; the terminator later takes the place of whatever ends the text.
-    static_assert(sizeof(line.text) == LineTextLength + 1);
-    char* bytes = line.text.data();
+    // One byte more than a text holds, to see whether an LF at its end is followed by a CR.
+    const char* bytes = nullptr;
     ULONG got = 0;
-    if (DosRead(GedFile, bytes, LineTextLength + 1, &got) != NO_ERROR)
+    if (DosPeek(GedFile, LineTextLength + 1, &bytes, &got, &position) != NO_ERROR)
         return false;
     if (got == 0) {
         line.endOfFile = true;
         return false;
     }
     ULONG length = got < LineTextLength ? got : LineTextLength;
-    ULONG end = length;
-    ULONG next = line.offset + length;
-    for (ULONG i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c > '\r')
-            continue;
-        if (c == '\0') {
-            end = i;
-            break;
-        }
-        if (c == '\r' || (c == '\n' && i > 0)) {
-            end = i;
-            next = line.offset + i + 1;
-            if (c == '\n' && i + 1 < got && bytes[i + 1] == '\r')
-                ++next;
-            break;
-        }
+    ULONG end = FindLineEnd(bytes, length, line.text.data());
+    ULONG next = line.offset + end;
+    if (end < length) {
+        ++next;
+        if (bytes[end] == '\n' && end + 1 < got && bytes[end + 1] == '\r')
+            ++next;
+        // A zero byte ends the text but not the line: the bytes read after it are passed over.
+        if (bytes[end] == '\0')
+            next = line.offset + length;
     }
-    bytes[end] = '\0';
+    line.text[end] = '\0';
     line.textLength = end;
     if (DosSetFilePtr(GedFile, LONG(next), FILE_BEGIN, &position) != NO_ERROR)
         ShowErrorNumber(203);
@@ -180,7 +214,7 @@ void ParseText(GedLine& line)
     line.value[0] = '\0';
     line.items = ScanItems(line);
     const FixedText<256>& first = line.words[0];
-    int k = std::memchr(first.c_str(), '@', line.wordLengths[0]) ? 1 : 0;
+    int k = line.firstWordHasAt ? 1 : 0;
     if (k == 1)
         line.recordId = std::string_view(first.c_str(), line.wordLengths[0]);
     std::string_view tagWord(line.words[k].c_str(), line.wordLengths[k]);

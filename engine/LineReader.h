@@ -29,6 +29,7 @@ struct GedLine {
     // The lengths of words and text, kept beside them so the parse never measures.
     ULONG wordLengths[3] = {};
     ULONG textLength = 0;
+    bool firstWordHasAt = false;
 };
 
 extern GedLine CurrentLine;

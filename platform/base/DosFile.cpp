@@ -102,19 +102,20 @@ std::uint32_t CheckReadable(int descriptor)
     return NO_ERROR;
 }
 
+// Fills the buffer from the file position. A regular file reads short only at
+// its end, so a buffer shorter than its size means the file ended there.
 bool Refill(OpenFile& file)
 {
-    for (;;) {
-        ssize_t got = ::pread(file.descriptor, file.buffer.get(), BufferSize, off_t(file.position));
-        if (got < 0 && errno == EINTR)
-            continue;
-        SystemReads.fetch_add(1, std::memory_order_relaxed);
-        if (got < 0)
-            return false;
-        file.bufferStart = file.position;
-        file.bufferLength = std::size_t(got);
-        return true;
-    }
+    ssize_t got = 0;
+    do
+        got = ::pread(file.descriptor, file.buffer.get(), BufferSize, off_t(file.position));
+    while (got < 0 && errno == EINTR);
+    SystemReads.fetch_add(1, std::memory_order_relaxed);
+    if (got < 0)
+        return false;
+    file.bufferStart = file.position;
+    file.bufferLength = std::size_t(got);
+    return true;
 }
 
 } // namespace
@@ -190,6 +191,28 @@ std::uint32_t DosRead(HFILE handle, void* buffer, std::uint32_t length, std::uin
             break; // the buffer ended at the end of the file
     }
     *actual = done;
+    return NO_ERROR;
+}
+
+std::uint32_t DosPeek(
+    HFILE handle, std::uint32_t length, const char** bytes, std::uint32_t* actual, std::uint32_t* position)
+{
+    OpenFile* file = FileOf(handle);
+    if (!file || file->writing || !bytes || !actual || !position || length > BufferSize)
+        return ERROR_INVALID_HANDLE;
+    *actual = 0;
+    *position = std::uint32_t(file->position);
+    std::uint64_t end = file->bufferStart + file->bufferLength;
+    bool inside = file->position >= file->bufferStart && file->position < end;
+    bool enough = inside && (end - file->position >= length || file->bufferLength < BufferSize);
+    if (!enough) {
+        if (!Refill(*file))
+            return ERROR_READ_FAULT;
+        end = file->bufferStart + file->bufferLength;
+    }
+    std::uint64_t available = end > file->position ? end - file->position : 0;
+    *bytes = file->buffer.get() + (file->position - file->bufferStart);
+    *actual = std::uint32_t(available < length ? available : length);
     return NO_ERROR;
 }
 

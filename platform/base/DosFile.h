@@ -52,6 +52,12 @@ std::uint32_t DosOpen(const char* path, HFILE* handle, std::uint32_t* action, st
 // Reads up to length bytes at the file position and moves past them; *actual is
 // 0 at the end of the file. Served from the file's buffer whenever it can be.
 std::uint32_t DosRead(HFILE handle, void* buffer, std::uint32_t length, std::uint32_t* actual);
+// Makes up to length bytes at the file position available without copying them:
+// *bytes points into the file's buffer and stays valid until the next call on the
+// handle; *actual is how many there are (0 at the end of the file) and *position
+// where they begin. The file position does not move.
+std::uint32_t DosPeek(
+    HFILE handle, std::uint32_t length, const char** bytes, std::uint32_t* actual, std::uint32_t* position);
 std::uint32_t DosWrite(HFILE handle, const void* buffer, std::uint32_t length, std::uint32_t* actual);
 // Moves the file position; a position before the start or at 4 GiB and beyond is refused.
 std::uint32_t DosSetFilePtr(
