@@ -2,7 +2,8 @@
 // lookups the main window makes, and how much memory that takes.
 //
 //   kinscroll_bench FILE.ged [--samples N] [--runs N] [--seed S]
-//   kinscroll_bench --generate PERSONS [--keep PATH] [--samples N] [--runs N] [--seed S]
+//   kinscroll_bench --generate PERSONS [--line-ends crlf|lf|cr] [--keep PATH] [--samples N]
+//                   [--runs N] [--seed S]
 //
 // It runs `wc -l` on the file twice as a child process (the first run warms the
 // page cache, so both programs read from memory), then opens the file with
@@ -13,8 +14,9 @@
 // the best times. Last it opens the file once more while it is open, as the New
 // GEDCOM file command does, and prints the peak after that. Figures go to standard
 // output one per line, as "name: value unit". --generate writes a synthetic file
-// with gedgen under /tmp first (in a child process, so that its memory is not
-// counted) and removes it afterwards unless --keep names where to leave it.
+// with gedgen under /tmp first (CR LF unless --line-ends says otherwise), in a
+// child process so that its memory is not counted, and removes it afterwards
+// unless --keep names where to leave it.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -69,13 +71,15 @@ struct Arguments {
     unsigned samples = 1000;
     unsigned runs = 1;
     unsigned long long seed = 1;
+    LineEnd lineEnd = LineEnd::CrLf;
 };
 
 int Usage()
 {
     std::fprintf(stderr,
         "usage: kinscroll_bench FILE.ged [--samples N] [--runs N] [--seed S]\n"
-        "       kinscroll_bench --generate PERSONS [--keep PATH] [--samples N] [--runs N] [--seed S]\n");
+        "       kinscroll_bench --generate PERSONS [--line-ends crlf|lf|cr] [--keep PATH] [--samples N]\n"
+        "                       [--runs N] [--seed S]\n");
     return 2;
 }
 
@@ -90,6 +94,8 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments)
             arguments.keep = argv[++i];
         else if (option == "--samples" && hasValue)
             arguments.samples = unsigned(std::strtoul(argv[++i], nullptr, 10));
+        else if (option == "--line-ends" && hasValue && ParseLineEnd(argv[i + 1], arguments.lineEnd))
+            ++i;
         else if (option == "--runs" && hasValue)
             arguments.runs = unsigned(std::strtoul(argv[++i], nullptr, 10));
         else if (option == "--seed" && hasValue)
@@ -106,7 +112,7 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments)
 
 // Writes the synthetic file in a child process, so that the generator's own
 // memory never shows in this process's peak.
-bool GenerateFile(std::uint32_t persons, const std::string& path)
+bool GenerateFile(std::uint32_t persons, LineEnd lineEnd, const std::string& path)
 {
     Clock::time_point start = Clock::now();
     pid_t child = fork();
@@ -115,6 +121,7 @@ bool GenerateFile(std::uint32_t persons, const std::string& path)
     if (child == 0) {
         GedGenOptions options;
         options.persons = persons;
+        options.lineEnd = lineEnd;
         GedGenSummary summary;
         std::string error;
         bool written = WriteGedGenFile(options, path, summary, error);
@@ -331,7 +338,7 @@ int main(int argc, char** argv)
         arguments.path = !arguments.keep.empty()
             ? arguments.keep
             : "/tmp/kinscroll-bench-" + std::to_string(getpid()) + ".ged";
-        if (!GenerateFile(arguments.generate, arguments.path)) {
+        if (!GenerateFile(arguments.generate, arguments.lineEnd, arguments.path)) {
             std::fprintf(stderr, "kinscroll_bench: could not write %s\n", arguments.path.c_str());
             return 1;
         }
