@@ -47,6 +47,16 @@ const char* ScanLevel(const char* p, LONG& level)
 constexpr std::uint64_t Ones = 0x0101010101010101ull;
 constexpr std::uint64_t Highs = 0x8080808080808080ull;
 
+// A value is a few bytes long: copying them in place beats a call.
+inline void CopyBytes(char* out, const char* in, std::size_t length)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+        std::memcpy(out + i, in + i, 8);
+    for (; i < length; ++i)
+        out[i] = in[i];
+}
+
 // Copies the word that starts at i into out and returns the index of the blank
 // after it, or length. Eight bytes are looked at at a time: most of a line's
 // bytes are in its words.
@@ -251,7 +261,7 @@ void ParseText(GedLine& line)
             std::size_t start = std::size_t(found - text) + tagWord.size() + 1;
             if (start <= textLength) {
                 std::size_t valueLength = textLength - start;
-                std::memcpy(line.value.data(), text + start, valueLength);
+                CopyBytes(line.value.data(), text + start, valueLength);
                 if (valueLength > 0 && text[start + valueLength - 1] == '\n')
                     --valueLength;
                 line.value[valueLength] = '\0';
