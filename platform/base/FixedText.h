@@ -6,8 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-template <std::size_t N>
-class FixedText {
+template <std::size_t N> class FixedText {
     static_assert(N >= 1, "a field needs room for its terminator");
 
 public:
@@ -23,8 +22,7 @@ public:
     }
     FixedText& operator=(const char* text) { return *this = std::string_view(text ? text : ""); }
 
-    template <std::size_t M>
-    FixedText& operator=(const FixedText<M>& other)
+    template <std::size_t M> FixedText& operator=(const FixedText<M>& other)
     {
         Assign(other.view());
         return *this;
@@ -34,7 +32,8 @@ public:
     void Assign(std::string_view text)
     {
         std::size_t length = Clip(text);
-        std::memmove(chars, text.data(), length);
+        if (length > 0)
+            std::memmove(chars, text.data(), length);
         chars[length] = '\0';
     }
 
@@ -46,7 +45,8 @@ public:
         std::size_t length = Clip(text);
         if (length > room)
             length = room;
-        std::memmove(chars + used, text.data(), length);
+        if (length > 0)
+            std::memmove(chars + used, text.data(), length);
         chars[used + length] = '\0';
     }
 
@@ -63,9 +63,19 @@ public:
     char& operator[](std::size_t i) { return chars[i]; }
     char operator[](std::size_t i) const { return chars[i]; }
 
-    friend bool operator==(const FixedText& a, std::string_view b) { return a.view() == b; }
-    template <std::size_t M>
-    friend bool operator==(const FixedText& a, const FixedText<M>& b)
+    // Compares without measuring the text first: the lines of a file are compared
+    // with short tags many millions of times.
+    friend bool operator==(const FixedText& a, std::string_view b)
+    {
+        if (b.size() > Capacity)
+            return false;
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            if (a.chars[i] != b[i] || a.chars[i] == '\0')
+                return false;
+        }
+        return a.chars[b.size()] == '\0';
+    }
+    template <std::size_t M> friend bool operator==(const FixedText& a, const FixedText<M>& b)
     {
         return a.view() == b.view();
     }
@@ -74,6 +84,8 @@ private:
     static std::size_t Clip(std::string_view text)
     {
         std::size_t length = text.size() < Capacity ? text.size() : Capacity;
+        if (length == 0)
+            return 0; // an empty view may have no data at all
         const void* zero = std::memchr(text.data(), '\0', length);
         return zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()) : length;
     }
