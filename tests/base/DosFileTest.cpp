@@ -45,13 +45,13 @@ TEST(DosFileTest, RefusesWhatIsNotAReadableFile)
 
 TEST(DosFileTest, RefusesAFileWithoutReadPermission)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "root reads every file";
     FixtureFolder folder;
     std::string path = folder.Write("secret.ged", "0 HEAD\r");
     ::chmod(path.c_str(), 0200);
-    HFILE file = 0;
-    EXPECT_EQ(OpenForReading(path, file), ERROR_ACCESS_DENIED);
+    ExpectAsOrdinaryUser(folder, [&] {
+        HFILE file = 0;
+        return OpenForReading(path, file) == ERROR_ACCESS_DENIED && file == 0;
+    });
 }
 
 TEST(DosFileTest, RefusesAFileOf4GiBOrMore)

@@ -135,12 +135,9 @@ TEST_F(FileOpeningTest, RefusesWhatCannotBeOpened)
 
 TEST_F(FileOpeningTest, RefusesAFileWithoutReadPermission)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "root reads every file";
     std::string path = folder.Write("locked.ged", Family);
     ::chmod(path.c_str(), 0200);
-    EXPECT_EQ(OpenGedFile(path.c_str()), 0);
-    EXPECT_EQ(FileErrorCode, 1);
+    ExpectAsOrdinaryUser(folder, [&] { return OpenGedFile(path.c_str()) == 0 && FileErrorCode == 1; });
 }
 
 TEST_F(FileOpeningTest, AcceptsUtf8ByteOrderMarkAndEveryLineEnd)

@@ -9,7 +9,10 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "engine/FileOpening.h"
 #include "engine/IndexThread.h"
@@ -92,7 +95,22 @@ inline HFILE ReadFrom(const std::string& path)
     return file;
 }
 
-inline bool RunningAsRoot()
+// Root reads every file whatever its mode, so a check of what an ordinary user
+// may not read runs, under root, in a child process that has given root up.
+template <typename Check>
+void ExpectAsOrdinaryUser(const FixtureFolder& folder, Check check)
 {
-    return ::geteuid() == 0;
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    ::chmod(folder.path.c_str(), 0711);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                std::_Exit(2);
+            std::_Exit(check() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
