@@ -12,9 +12,18 @@ public:
     std::function<ULONG(const MessageBoxRecord&)> answerBox;
 
     ULONG ShowMessageBox(const MessageBoxRecord& box) override;
-    void SoundAlarm(ULONG) override {}
-    void ShowPointer(HPOINTER) override {}
-    void MessagePosted() override {}
+    void SoundAlarm(ULONG) override { }
+    void ShowPointer(HPOINTER) override { }
+    void MessagePosted() override { }
+    void WaitForInput() override;
+    void WindowCreated(const WindowView&) override { }
+    void WindowChanged(const WindowView&, ULONG) override { }
+    void WindowDestroyed(HWND) override { }
+    void OpenMessageBox(ULONG box, const MessageBoxRecord& record) override;
+    void OpenFileDialog(HWND, const FileDialogRequest&) override { }
+    void ShowHelpPanel(HWND_HELP, const std::string&, const HelpLibrary&, const HelpPanel&) override { }
+    void ShowHelpIndex(HWND_HELP, const std::string&, const HelpLibrary&) override { }
+    void CloseHelp(HWND_HELP) override { }
 };
 
 // Installs a headless backend for the life of the object.

@@ -8,10 +8,11 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
-std::atomic<HWND> MainFrame{0};
-std::atomic<HWND> MainClient{0};
+std::atomic<HWND> MainFrame { 0 };
+std::atomic<HWND> MainClient { 0 };
 
 namespace {
 
@@ -25,8 +26,11 @@ std::mutex BoxLock;
 std::vector<MessageBoxRecord> RecordedBoxes;
 ULONG AlarmCount = 0;
 
-std::atomic<WinBackend*> Backend{nullptr};
-std::atomic<HPOINTER> CurrentPointer{SPTR_ARROW};
+std::atomic<WinBackend*> Backend { nullptr };
+
+// Answers to modal boxes, by box number, until the box's loop takes them.
+std::unordered_map<ULONG, ULONG> BoxAnswers;
+std::atomic<HPOINTER> CurrentPointer { SPTR_ARROW };
 
 std::mutex UiThreadLock;
 bool HaveUiThread = false;
@@ -40,7 +44,7 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         std::lock_guard<std::mutex> hold(QueueLock);
         if (hwnd == 0 || LiveWindows.count(hwnd) == 0)
             return FALSE;
-        PostedMessages.push_back(QMSG{hwnd, msg, mp1, mp2, ULONG(std::time(nullptr))});
+        PostedMessages.push_back(QMSG { hwnd, msg, mp1, mp2, ULONG(std::time(nullptr)) });
     }
     QueueSignal.notify_all();
     if (WinBackend* backend = Backend.load())
@@ -83,13 +87,13 @@ bool WinTakePostedMessage(QMSG& message)
 bool WinWaitPostedMessage(int timeoutMs)
 {
     std::unique_lock<std::mutex> hold(QueueLock);
-    return QueueSignal.wait_for(hold, std::chrono::milliseconds(timeoutMs),
-                                [] { return !PostedMessages.empty(); });
+    return QueueSignal.wait_for(
+        hold, std::chrono::milliseconds(timeoutMs), [] { return !PostedMessages.empty(); });
 }
 
 ULONG WinMessageBox(HWND parent, HWND owner, const char* text, const char* caption, ULONG id, ULONG style)
 {
-    MessageBoxRecord box{parent, owner, text ? text : "", caption ? caption : "", id, style, MBID_OK};
+    MessageBoxRecord box { parent, owner, text ? text : "", caption ? caption : "", id, style, MBID_OK };
     if (WinBackend* backend = Backend.load())
         box.result = backend->ShowMessageBox(box);
     std::lock_guard<std::mutex> hold(BoxLock);
@@ -140,10 +144,19 @@ BOOL WinSetPointer(HWND, HPOINTER pointer)
     return TRUE;
 }
 
-HPOINTER WinQueryPointer(HWND) { return CurrentPointer.load(); }
+HPOINTER WinQueryPointer(HWND)
+{
+    return CurrentPointer.load();
+}
 
-void WinSetBackend(WinBackend* backend) { Backend = backend; }
-WinBackend* WinCurrentBackend() { return Backend.load(); }
+void WinSetBackend(WinBackend* backend)
+{
+    Backend = backend;
+}
+WinBackend* WinCurrentBackend()
+{
+    return Backend.load();
+}
 
 void WinMarkUiThread()
 {
@@ -162,4 +175,10 @@ bool WinOnUiThread()
 {
     std::lock_guard<std::mutex> hold(UiThreadLock);
     return HaveUiThread && UiThread == std::this_thread::get_id();
+}
+
+void WinInputBoxAnswer(ULONG box, ULONG result)
+{
+    std::lock_guard<std::mutex> hold(BoxLock);
+    BoxAnswers[box] = result;
 }

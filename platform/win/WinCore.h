@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/PmTypes.h"
+#include "platform/win/WinBackend.h"
 
 struct QMSG {
     HWND hwnd = 0;
@@ -47,20 +48,6 @@ struct MessageBoxRecord {
 std::vector<MessageBoxRecord> WinRecordedMessageBoxes();
 void WinClearRecordedMessageBoxes();
 ULONG WinRecordedAlarmCount();
-
-// What shows boxes, sounds alarms and wakes the UI thread. The Qt backend is the
-// real desktop; the headless one answers from a test's script.
-class WinBackend {
-public:
-    virtual ~WinBackend() = default;
-    virtual ULONG ShowMessageBox(const MessageBoxRecord& box) = 0;
-    virtual void SoundAlarm(ULONG style) = 0;
-    virtual void ShowPointer(HPOINTER pointer) = 0;
-    // A message was posted, possibly from another thread: wake the UI thread.
-    virtual void MessagePosted() = 0;
-};
-void WinSetBackend(WinBackend* backend);
-WinBackend* WinCurrentBackend();
 
 // The UI thread is the one that made the message queue; before any queue
 // exists no thread is.
