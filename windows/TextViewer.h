@@ -4,15 +4,6 @@
 
 #include "platform/win/PmTypes.h"
 
-// Scroll bar commands, as WM_VSCROLL carries them in the high word of mp2.
-constexpr USHORT SB_LINEUP = 1;
-constexpr USHORT SB_LINEDOWN = 2;
-constexpr USHORT SB_PAGEUP = 3;
-constexpr USHORT SB_PAGEDOWN = 4;
-constexpr USHORT SB_SLIDERTRACK = 5;
-constexpr USHORT SB_SLIDERPOSITION = 6;
-constexpr USHORT SB_ENDSCROLL = 7;
-
 // The top row after a scroll command. topLine may reach rowCount, which shows
 // an empty window, since the scroll bar's range ends there too.
 USHORT ScrolledTopLine(
