@@ -1,26 +1,25 @@
 // The file dialog: Qt's own (not the desktop's native one, so that F1 reaches
-// our help), filtering by the pattern in any letter case.
+// the program's help), filtering by the pattern in any letter case.
 #include "platform/qt/QtFileDialog.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QPointer>
 
 #include <cctype>
 
 namespace {
 
-// F1 anywhere in the dialog, whichever of its controls has the focus, and
-// whether or not the desktop made the dialog the active window.
+// F1 anywhere in the dialog, whichever of its controls has the focus.
 class HelpKeyWatch : public QObject {
 public:
-    HelpKeyWatch(QWidget* dialog, const std::function<void()>& help)
-        : dialog(dialog)
-        , help(help)
+    HelpKeyWatch(QWidget* dialog, std::function<void()> help)
+        : QObject(dialog)
+        , dialog(dialog)
+        , help(std::move(help))
     {
     }
 
@@ -38,18 +37,10 @@ public:
 
 private:
     QWidget* dialog;
-    const std::function<void()>& help;
+    std::function<void()> help;
 };
 
 } // namespace
-
-FilePatternParts SplitFilePattern(const std::string& fullFile)
-{
-    std::string::size_type slash = fullFile.find_last_of('/');
-    if (slash == std::string::npos)
-        return { "", fullFile };
-    return { fullFile.substr(0, slash + 1), fullFile.substr(slash + 1) };
-}
 
 std::string CaseFreePattern(const std::string& pattern)
 {
@@ -68,37 +59,33 @@ std::string CaseFreePattern(const std::string& pattern)
     return out;
 }
 
-bool RunQtFileDialog(const std::string& title, const std::string& fullFile, std::string& chosen,
-    const std::function<void()>& help, const std::function<void()>& pump)
+QFileDialog* MakeQtFileDialog(const std::string& title, const std::string& folder, const std::string& pattern,
+    std::function<void()> help)
 {
-    FilePatternParts parts = SplitFilePattern(fullFile);
-    bool wildcard = parts.pattern.find_first_of("*?") != std::string::npos;
-    QString directory = QFile::decodeName(parts.directory.empty() ? "." : parts.directory.c_str());
-
-    auto dialog = std::make_unique<QFileDialog>(nullptr, QString::fromLocal8Bit(title), directory);
+    bool wildcard = pattern.find_first_of("*?") != std::string::npos;
+    QString directory = QFile::decodeName(folder.empty() ? "." : folder.c_str());
+    auto* dialog = new QFileDialog(nullptr, QString::fromUtf8(title), directory);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    QString shown = QString::fromLocal8Bit(wildcard ? parts.pattern : "*.GED");
+    std::string shown = wildcard ? pattern : "*.GED";
     dialog->setNameFilters(
-        { QString("%1 (%2)").arg(shown, QString::fromLocal8Bit(CaseFreePattern(shown.toStdString()))),
-            QString("All files (*)") });
-    if (!wildcard && !parts.pattern.empty())
-        dialog->selectFile(QFile::decodeName(parts.pattern.c_str()));
+        { QString::fromStdString(shown + " (" + CaseFreePattern(shown) + ")"), "All files (*)" });
+    if (!wildcard && !pattern.empty())
+        dialog->selectFile(QFile::decodeName(pattern.c_str()));
     dialog->setWindowModality(Qt::ApplicationModal);
+    auto* watch = new HelpKeyWatch(dialog, std::move(help));
+    QObject::connect(dialog, &QDialog::finished, watch,
+        [watch] { QCoreApplication::instance()->removeEventFilter(watch); });
+    QCoreApplication::instance()->installEventFilter(watch);
+    return dialog;
+}
 
-    HelpKeyWatch watch1(dialog.get(), help);
-    QApplication::instance()->installEventFilter(&watch1);
-
-    int result = -1;
-    QPointer<QFileDialog> watch(dialog.get());
-    QObject::connect(dialog.get(), &QDialog::finished, [&result](int r) { result = r; });
-    dialog->open();
-    while (result < 0 && watch)
-        pump();
-    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+bool ChosenFile(const QFileDialog& dialog, std::string& chosen)
+{
+    QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
         return false;
-    chosen = QFile::encodeName(QDir::cleanPath(QFileInfo(dialog->selectedFiles().first()).absoluteFilePath()))
-                 .toStdString();
+    chosen = QFile::encodeName(QDir::cleanPath(QFileInfo(files.first()).absoluteFilePath())).toStdString();
     return true;
 }

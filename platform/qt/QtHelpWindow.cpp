@@ -10,121 +10,70 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <sstream>
 
 namespace {
 
 std::string Escaped(const std::string& text)
 {
-    return QString::fromStdString(text).toHtmlEscaped().toStdString();
+    return QString::fromUtf8(text).toHtmlEscaped().toStdString();
 }
 
-// The links of one line made into anchors, the rest escaped.
-std::string LineHtml(const std::string& line)
+std::string SpansHtml(const std::vector<HelpSpan>& spans)
 {
-    std::string out;
-    std::string::size_type at = 0;
-    while (at < line.size()) {
-        std::string::size_type open = line.find('{', at);
-        std::string::size_type bar = open == std::string::npos ? open : line.find('|', open);
-        std::string::size_type close = bar == std::string::npos ? bar : line.find('}', bar);
-        bool number = bar != std::string::npos && bar > open + 1
-            && std::all_of(
-                line.begin() + open + 1, line.begin() + bar, [](char c) { return c >= '0' && c <= '9'; });
-        if (close == std::string::npos || !number) {
-            out += Escaped(line.substr(at));
-            break;
-        }
-        out += Escaped(line.substr(at, open - at));
-        out += "<a href=\"panel:" + line.substr(open + 1, bar - open - 1) + "\">"
-            + Escaped(line.substr(bar + 1, close - bar - 1)) + "</a>";
-        at = close + 1;
+    std::string html;
+    for (const HelpSpan& span : spans) {
+        if (span.link != 0)
+            html += "<a href=\"panel:" + std::to_string(span.link) + "\">" + Escaped(span.text) + "</a>";
+        else
+            html += Escaped(span.text);
     }
-    return out;
+    return html;
 }
 
 } // namespace
 
-std::string HelpPanelHtml(const std::string& body)
+std::string HelpPanelHtml(const HelpPanel& panel)
 {
-    std::istringstream lines(body);
-    std::string line;
-    std::string html;
-    bool inParagraph = false;
-    bool inBlock = false;
-    auto endParagraph = [&] {
-        if (inParagraph)
-            html += "</p>\n";
-        inParagraph = false;
-    };
-    auto endBlock = [&] {
-        if (inBlock)
-            html += "</pre>\n";
-        inBlock = false;
-    };
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind("  ", 0) == 0) {
-            endParagraph();
-            if (!inBlock)
-                html += "<pre>";
-            inBlock = true;
-            html += LineHtml(line) + "\n";
-        } else if (line.find_first_not_of(' ') == std::string::npos) {
-            endParagraph();
-            endBlock();
-        } else {
-            endBlock();
-            html += inParagraph ? "\n" : "<p>";
-            inParagraph = true;
-            html += LineHtml(line);
-        }
+    std::string html = "<h2>" + Escaped(panel.title) + "</h2>\n";
+    for (const HelpBlock& block : panel.blocks) {
+        if (block.verbatim)
+            html += "<pre>" + SpansHtml(block.spans) + "</pre>\n";
+        else
+            html += "<p>" + SpansHtml(block.spans) + "</p>\n";
     }
-    endParagraph();
-    endBlock();
     return html;
 }
 
-QtHelpWindow::QtHelpWindow(
-    const std::string& windowTitle, FindPanel find, std::vector<HelpIndexEntry> entries)
-    : findPanel(std::move(find))
-    , index(std::move(entries))
+QtHelpWindow::QtHelpWindow()
 {
-    setWindowTitle(QString::fromStdString(windowTitle));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     resize(640, 440);
-
     indexList = new QListWidget;
-    std::stable_sort(index.begin(), index.end(), [](const HelpIndexEntry& a, const HelpIndexEntry& b) {
-        return QString::fromStdString(a.words).compare(QString::fromStdString(b.words), Qt::CaseInsensitive)
-            < 0;
-    });
-    for (const HelpIndexEntry& entry : index)
-        indexList->addItem(QString::fromStdString(entry.words));
-    QObject::connect(indexList, &QListWidget::itemActivated,
-        [this](QListWidgetItem* item) { FollowLink(index[size_t(indexList->row(item))].panel); });
-    QObject::connect(indexList, &QListWidget::itemClicked,
-        [this](QListWidgetItem* item) { FollowLink(index[size_t(indexList->row(item))].panel); });
+    auto open = [this](QListWidgetItem* item) {
+        int row = indexList->row(item);
+        if (row >= 0 && size_t(row) < index.size())
+            FollowLink(index[size_t(row)].panel);
+    };
+    QObject::connect(indexList, &QListWidget::itemActivated, open);
+    QObject::connect(indexList, &QListWidget::itemClicked, open);
 
     panelText = new QTextBrowser;
     panelText->setOpenLinks(false);
     QObject::connect(panelText, &QTextBrowser::anchorClicked, [this](const QUrl& url) {
         if (url.scheme() == "panel")
-            FollowLink(url.path().toInt());
+            FollowLink(USHORT(url.path().toUInt()));
     });
 
-    backButton = new QPushButton(tr("Previous"));
+    backButton = new QPushButton("Previous");
     backButton->setEnabled(false);
     QObject::connect(backButton, &QPushButton::clicked, [this] {
         if (history.size() < 2)
             return;
         history.pop_back();
-        int panel = history.back();
+        USHORT panel = history.back();
         history.pop_back();
         FollowLink(panel);
     });
-    auto* indexButton = new QPushButton(tr("Index"));
+    auto* indexButton = new QPushButton("Index");
     QObject::connect(indexButton, &QPushButton::clicked, [this] { ShowIndex(); });
 
     auto* splitter = new QSplitter;
@@ -140,18 +89,32 @@ QtHelpWindow::QtHelpWindow(
     layout->addLayout(buttons);
 }
 
-bool QtHelpWindow::ShowPanel(int panel)
+void QtHelpWindow::UseLibrary(const std::string& windowTitle, const HelpLibrary& helpLibrary)
 {
-    std::string title;
-    std::string body;
-    if (!findPanel || !findPanel(panel, title, body))
-        return false;
-    shownPanel = panel;
-    history.push_back(panel);
+    setWindowTitle(QString::fromUtf8(windowTitle));
+    if (library == &helpLibrary && !index.empty())
+        return;
+    library = &helpLibrary;
+    index.clear();
+    for (const HelpPanel& panel : helpLibrary.panels)
+        for (const std::string& words : panel.indexEntries)
+            index.push_back({ panel.id, words });
+    std::stable_sort(index.begin(), index.end(), [](const IndexEntry& a, const IndexEntry& b) {
+        return QString::fromUtf8(a.words).compare(QString::fromUtf8(b.words), Qt::CaseInsensitive) < 0;
+    });
+    indexList->clear();
+    for (const IndexEntry& entry : index)
+        indexList->addItem(QString::fromUtf8(entry.words));
+}
+
+void QtHelpWindow::ShowPanel(const HelpPanel& panel)
+{
+    shownPanel = panel.id;
+    history.push_back(panel.id);
     backButton->setEnabled(history.size() > 1);
-    panelText->setHtml(QString::fromStdString("<h2>" + Escaped(title) + "</h2>\n" + HelpPanelHtml(body)));
+    panelText->setHtml(QString::fromUtf8(HelpPanelHtml(panel)));
     for (size_t i = 0; i < index.size(); ++i) {
-        if (index[i].panel == panel) {
+        if (index[i].panel == panel.id) {
             QSignalBlocker quiet(indexList);
             indexList->setCurrentRow(int(i));
             break;
@@ -160,7 +123,6 @@ bool QtHelpWindow::ShowPanel(int panel)
     show();
     raise();
     activateWindow();
-    return true;
 }
 
 void QtHelpWindow::ShowIndex()
@@ -169,11 +131,16 @@ void QtHelpWindow::ShowIndex()
     raise();
     activateWindow();
     indexList->setFocus();
-    if (indexList->currentRow() < 0 && indexList->count() > 0)
+    if (indexList->currentRow() < 0 && indexList->count() > 0) {
+        QSignalBlocker quiet(indexList);
         indexList->setCurrentRow(0);
+    }
 }
 
-void QtHelpWindow::FollowLink(int panel)
+void QtHelpWindow::FollowLink(USHORT panel)
 {
-    ShowPanel(panel);
+    if (!library)
+        return;
+    if (const HelpPanel* found = library->Find(panel))
+        ShowPanel(*found);
 }

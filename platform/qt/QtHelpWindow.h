@@ -1,47 +1,45 @@
 // The help window: one panel at a time with its links, and an index of every
-// panel, beside it.
+// panel of the help library beside it.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <QWidget>
 
+#include "platform/win/HelpLibrary.h"
+
 class QListWidget;
 class QTextBrowser;
 class QPushButton;
 
-// A panel's body in the help library's own markup, made into HTML: lines that
-// follow one another form a paragraph, a blank line ends it, {N|TEXT} links to
-// panel N, a line that begins with two blanks stands as it is.
-std::string HelpPanelHtml(const std::string& body);
-
-struct HelpIndexEntry {
-    int panel = 0;
-    std::string words;
-};
+// A panel's title and blocks as HTML: paragraphs, lines kept as they stand,
+// and links to other panels as "panel:N" anchors.
+std::string HelpPanelHtml(const HelpPanel& panel);
 
 class QtHelpWindow : public QWidget {
 public:
-    // findPanel fills the title and body of a panel and is false when the
-    // library has no such panel.
-    using FindPanel = std::function<bool(int panel, std::string& title, std::string& body)>;
+    QtHelpWindow();
 
-    QtHelpWindow(const std::string& windowTitle, FindPanel findPanel, std::vector<HelpIndexEntry> index);
-
-    // False when the library has no such panel; the window then stays as it was.
-    bool ShowPanel(int panel);
+    // The library whose panels links and the index lead to; kept by the help
+    // instance for as long as this window lives.
+    void UseLibrary(const std::string& windowTitle, const HelpLibrary& library);
+    void ShowPanel(const HelpPanel& panel);
     void ShowIndex();
-    int ShownPanel() const { return shownPanel; }
+    USHORT ShownPanel() const { return shownPanel; }
 
 private:
-    void FollowLink(int panel);
+    struct IndexEntry {
+        USHORT panel = 0;
+        std::string words;
+    };
 
-    FindPanel findPanel;
-    std::vector<HelpIndexEntry> index;
-    std::vector<int> history;
-    int shownPanel = 0;
+    void FollowLink(USHORT panel);
+
+    const HelpLibrary* library = nullptr;
+    std::vector<IndexEntry> index;
+    std::vector<USHORT> history;
+    USHORT shownPanel = 0;
     QListWidget* indexList = nullptr;
     QTextBrowser* panelText = nullptr;
     QPushButton* backButton = nullptr;

@@ -402,7 +402,7 @@ constexpr LONG CLR_PALEGRAY = 15;
 
 // Presentation spaces.
 constexpr ULONG PU_PELS = 0x0008;
-constexpr ULONG PU_TWIPS = 0x0014;
+constexpr ULONG PU_TWIPS = 0x001C;
 constexpr ULONG GPIF_DEFAULT = 0x0000;
 constexpr ULONG GPIT_MICRO = 0x1000;
 constexpr ULONG GPIT_NORMAL = 0x0000;

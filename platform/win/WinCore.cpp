@@ -1,5 +1,5 @@
-// Posted messages, message boxes, alarms and pointers: the window services that
-// work from any thread and need no desktop.
+// The posted-message queue, the table of live window handles, the installed
+// backend and the UI thread: the window services that work from any thread.
 #include "platform/win/WinCore.h"
 
 #include <chrono>
@@ -8,7 +8,6 @@
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 #include <unordered_set>
 
 std::atomic<HWND> MainFrame { 0 };
@@ -22,14 +21,7 @@ std::deque<QMSG> PostedMessages;
 std::unordered_set<HWND> LiveWindows;
 HWND NextWindowHandle = 0x100;
 
-std::mutex BoxLock;
-std::vector<MessageBoxRecord> RecordedBoxes;
-ULONG AlarmCount = 0;
-
 std::atomic<WinBackend*> Backend { nullptr };
-
-// Answers to modal boxes, by box number, until the box's loop takes them.
-std::unordered_map<ULONG, ULONG> BoxAnswers;
 std::atomic<HPOINTER> CurrentPointer { SPTR_ARROW };
 
 std::mutex UiThreadLock;
@@ -91,64 +83,6 @@ bool WinWaitPostedMessage(int timeoutMs)
         hold, std::chrono::milliseconds(timeoutMs), [] { return !PostedMessages.empty(); });
 }
 
-ULONG WinMessageBox(HWND parent, HWND owner, const char* text, const char* caption, ULONG id, ULONG style)
-{
-    MessageBoxRecord box { parent, owner, text ? text : "", caption ? caption : "", id, style, MBID_OK };
-    if (WinBackend* backend = Backend.load())
-        box.result = backend->ShowMessageBox(box);
-    std::lock_guard<std::mutex> hold(BoxLock);
-    RecordedBoxes.push_back(box);
-    return box.result;
-}
-
-std::vector<MessageBoxRecord> WinRecordedMessageBoxes()
-{
-    std::lock_guard<std::mutex> hold(BoxLock);
-    return RecordedBoxes;
-}
-
-void WinClearRecordedMessageBoxes()
-{
-    std::lock_guard<std::mutex> hold(BoxLock);
-    RecordedBoxes.clear();
-    AlarmCount = 0;
-}
-
-ULONG WinRecordedAlarmCount()
-{
-    std::lock_guard<std::mutex> hold(BoxLock);
-    return AlarmCount;
-}
-
-BOOL WinAlarm(HWND, ULONG style)
-{
-    {
-        std::lock_guard<std::mutex> hold(BoxLock);
-        ++AlarmCount;
-    }
-    if (WinBackend* backend = Backend.load())
-        backend->SoundAlarm(style);
-    return TRUE;
-}
-
-HPOINTER WinQuerySysPointer(HWND, LONG id, BOOL)
-{
-    return id == SPTR_WAIT || id == SPTR_ARROW ? HPOINTER(id) : 0;
-}
-
-BOOL WinSetPointer(HWND, HPOINTER pointer)
-{
-    CurrentPointer = pointer;
-    if (WinBackend* backend = Backend.load())
-        backend->ShowPointer(pointer);
-    return TRUE;
-}
-
-HPOINTER WinQueryPointer(HWND)
-{
-    return CurrentPointer.load();
-}
-
 void WinSetBackend(WinBackend* backend)
 {
     Backend = backend;
@@ -175,10 +109,4 @@ bool WinOnUiThread()
 {
     std::lock_guard<std::mutex> hold(UiThreadLock);
     return HaveUiThread && UiThread == std::this_thread::get_id();
-}
-
-void WinInputBoxAnswer(ULONG box, ULONG result)
-{
-    std::lock_guard<std::mutex> hold(BoxLock);
-    BoxAnswers[box] = result;
 }

@@ -47,6 +47,9 @@ struct MessageBoxRecord {
 };
 std::vector<MessageBoxRecord> WinRecordedMessageBoxes();
 void WinClearRecordedMessageBoxes();
+// The answer to modal box `box`, for the box's loop (the desktop answers
+// through WinInputBoxAnswer).
+void WinStoreBoxAnswer(ULONG box, ULONG result);
 ULONG WinRecordedAlarmCount();
 
 // The UI thread is the one that made the message queue; before any queue

@@ -1,6 +1,7 @@
 // The file dialog's pattern handling and its run: F1 for help, OK with a file.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QTest>
@@ -8,28 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/qt/QtFileDialog.h"
 #include "tests/qt/QtTestApp.h"
-
-TEST(QtFileDialog, ThePatternSplitsIntoDirectoryAndName)
-{
-    struct Case {
-        const char* full;
-        const char* directory;
-        const char* pattern;
-    } cases[] = {
-        { "*.GED", "", "*.GED" },
-        { "/home/ann/trees/*.GED", "/home/ann/trees/", "*.GED" },
-        { "/royal92.ged", "/", "royal92.ged" },
-        { "", "", "" },
-    };
-    for (const Case& c : cases) {
-        FilePatternParts parts = SplitFilePattern(c.full);
-        EXPECT_EQ(parts.directory, c.directory) << c.full;
-        EXPECT_EQ(parts.pattern, c.pattern) << c.full;
-    }
-}
 
 TEST(QtFileDialog, GedPatternMatchesInAnyLetterCase)
 {
@@ -48,23 +31,35 @@ TEST(QtFileDialog, F1AsksForHelpAndOkGivesTheChosenFilesFullPath)
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "TREE.GED") << "0 HEAD\n";
     int helped = 0;
-    WhenModalOpens([](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        QTest::keyClick(dialog, Qt::Key_F1);
-        dialog->selectFile("TREE.GED");
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    std::string chosen;
-    bool ok = RunQtFileDialog(
-        "Kinscroll - Select GEDCOM File", dir.string() + "/*.GED", chosen, [&helped] { ++helped; },
-        [] { QApplication::processEvents(QEventLoop::WaitForMoreEvents); });
-    EXPECT_TRUE(ok);
+    std::unique_ptr<QFileDialog> dialog(
+        MakeQtFileDialog("Kinscroll - Select GEDCOM File", dir.string(), "*.GED", [&helped] { ++helped; }));
+    EXPECT_EQ(dialog->windowTitle(), "Kinscroll - Select GEDCOM File");
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.string());
+    int result = -1;
+    QObject::connect(dialog.get(), &QDialog::finished, [&result](int r) { result = r; });
+    dialog->open();
+    // F1 in any of its controls asks for help; the dialog stays open.
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.get(), Qt::Key_F1);
     EXPECT_EQ(helped, 1);
+    EXPECT_EQ(result, -1);
+    dialog->selectFile("TREE.GED");
+    static_cast<QDialog*>(dialog.get())->accept();
+    EXPECT_EQ(result, int(QDialog::Accepted));
+    std::string chosen;
+    ASSERT_TRUE(ChosenFile(*dialog, chosen));
     EXPECT_EQ(chosen, (dir / "TREE.GED").string());
+    std::filesystem::remove_all(dir);
+}
 
-    WhenModalOpens([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-    EXPECT_FALSE(RunQtFileDialog("t", dir.string() + "/*.GED", chosen, {},
-        [] { QApplication::processEvents(QEventLoop::WaitForMoreEvents); }));
+TEST(QtFileDialog, ANameWithoutWildcardIsPreselected)
+{
+    TestApplication();
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "kinscroll-qt-filedlg2";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "royal92.ged") << "0 HEAD\n";
+    std::unique_ptr<QFileDialog> dialog(MakeQtFileDialog("t", dir.string(), "royal92.ged", {}));
+    std::string chosen;
+    ASSERT_TRUE(ChosenFile(*dialog, chosen));
+    EXPECT_EQ(chosen, (dir / "royal92.ged").string());
     std::filesystem::remove_all(dir);
 }

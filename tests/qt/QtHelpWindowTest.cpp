@@ -6,62 +6,61 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include <map>
-
 #include "platform/qt/QtHelpWindow.h"
 #include "tests/qt/QtTestApp.h"
 
-TEST(QtHelpWindow, PanelMarkupBecomesParagraphsLinksAndBlocks)
+namespace {
+
+HelpLibrary SmallLibrary()
 {
-    struct Case {
-        const char* body;
-        const char* html;
-    } cases[] = {
-        { "One line\nand the next.\n\nNew one.", "<p>One line\nand the next.</p>\n<p>New one.</p>\n" },
-        { "See {2210|Finding <a> person}.",
-            "<p>See <a href=\"panel:2210\">Finding &lt;a&gt; person</a>.</p>\n" },
-        { "  F8  Next\n  F7  Previous\nAfter.", "<pre>  F8  Next\n  F7  Previous\n</pre>\n<p>After.</p>\n" },
-        // Braces that are no link stay as they are.
-        { "{not a link} and {x|y} and {12|open", "<p>{not a link} and {x|y} and {12|open</p>\n" },
-        { "", "" },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(HelpPanelHtml(c.body), c.html) << c.body;
+    HelpLibrary library;
+    library.panels.push_back(HelpPanel { 2100, "Main window", { "Main window", "person panel" },
+        { HelpBlock { false, { { "Go to " }, { "the keys", 2950 }, { "." } } } } });
+    library.panels.push_back(HelpPanel {
+        2950, "Keys", { "Keys" }, { HelpBlock { true, { { "F8  Next person\nF7  Previous person" } } } } });
+    return library;
+}
+
+} // namespace
+
+TEST(QtHelpWindow, PanelsBecomeHtmlWithParagraphsLinksAndKeptLines)
+{
+    HelpPanel panel { 7, "A <b> title", {},
+        { HelpBlock { false, { { "See " }, { "x < y", 2210 } } },
+            HelpBlock { true, { { "  F8\n  F7" } } } } };
+    EXPECT_EQ(HelpPanelHtml(panel),
+        "<h2>A &lt;b&gt; title</h2>\n"
+        "<p>See <a href=\"panel:2210\">x &lt; y</a></p>\n"
+        "<pre>  F8\n  F7</pre>\n");
 }
 
 TEST(QtHelpWindow, LinksAndTheIndexOpenPanelsAndPreviousGoesBack)
 {
     TestApplication();
-    std::map<int, std::pair<std::string, std::string>> library = {
-        { 2100, { "Main window", "Go to {2950|the keys}." } },
-        { 2950, { "Keys", "  F8  Next person" } },
-    };
-    QtHelpWindow window("PMKinscroll Help",
-        [&library](int panel, std::string& title, std::string& body) {
-            auto found = library.find(panel);
-            if (found == library.end())
-                return false;
-            title = found->second.first;
-            body = found->second.second;
-            return true;
-        },
-        { { 2950, "keys" }, { 2100, "main window" } });
-    EXPECT_FALSE(window.ShowPanel(9999));
-    EXPECT_EQ(window.ShownPanel(), 0);
-    ASSERT_TRUE(window.ShowPanel(2100));
+    HelpLibrary library = SmallLibrary();
+    QtHelpWindow window;
+    window.UseLibrary("PMKinscroll Help", library);
+    EXPECT_EQ(window.windowTitle(), "PMKinscroll Help");
+    window.ShowPanel(library.panels[0]);
+    EXPECT_EQ(window.ShownPanel(), 2100);
     auto* text = window.findChild<QTextBrowser*>();
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->toPlainText().contains("Main window"));
     emit text->anchorClicked(QUrl("panel:2950"));
     EXPECT_EQ(window.ShownPanel(), 2950);
     EXPECT_TRUE(text->toPlainText().contains("F8  Next person"));
+    // A link to a panel the library lacks leaves the window as it was.
+    emit text->anchorClicked(QUrl("panel:1234"));
+    EXPECT_EQ(window.ShownPanel(), 2950);
 
     auto* index = window.findChild<QListWidget*>();
     ASSERT_NE(index, nullptr);
-    ASSERT_EQ(index->count(), 2);
-    // The index is in alphabetical order.
-    EXPECT_EQ(index->item(0)->text(), "keys");
-    emit index->itemActivated(index->item(1));
+    ASSERT_EQ(index->count(), 3);
+    // Every index entry of every panel, in alphabetical order.
+    EXPECT_EQ(index->item(0)->text(), "Keys");
+    EXPECT_EQ(index->item(1)->text(), "Main window");
+    EXPECT_EQ(index->item(2)->text(), "person panel");
+    emit index->itemActivated(index->item(2));
     EXPECT_EQ(window.ShownPanel(), 2100);
 
     for (QPushButton* button : window.findChildren<QPushButton*>())
