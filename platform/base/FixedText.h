@@ -6,8 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-template <std::size_t N>
-class FixedText {
+template <std::size_t N> class FixedText {
     static_assert(N >= 1, "a field needs room for its terminator");
 
 public:
@@ -23,8 +22,7 @@ public:
     }
     FixedText& operator=(const char* text) { return *this = std::string_view(text ? text : ""); }
 
-    template <std::size_t M>
-    FixedText& operator=(const FixedText<M>& other)
+    template <std::size_t M> FixedText& operator=(const FixedText<M>& other)
     {
         Assign(other.view());
         return *this;
@@ -63,9 +61,19 @@ public:
     char& operator[](std::size_t i) { return chars[i]; }
     char operator[](std::size_t i) const { return chars[i]; }
 
-    friend bool operator==(const FixedText& a, std::string_view b) { return a.view() == b; }
-    template <std::size_t M>
-    friend bool operator==(const FixedText& a, const FixedText<M>& b)
+    // Compares without measuring the text first: the lines of a file are compared
+    // with short tags many millions of times.
+    friend bool operator==(const FixedText& a, std::string_view b)
+    {
+        if (b.size() > Capacity)
+            return false;
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            if (a.chars[i] != b[i] || a.chars[i] == '\0')
+                return false;
+        }
+        return a.chars[b.size()] == '\0';
+    }
+    template <std::size_t M> friend bool operator==(const FixedText& a, const FixedText<M>& b)
     {
         return a.view() == b.view();
     }

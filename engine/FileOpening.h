@@ -1,0 +1,48 @@
+// File opening and header scan: makes a GEDCOM file the current file, reads its
+// header, submitter and submission, and starts the indexing.
+#pragma once
+
+#include "platform/base/DosFile.h"
+#include "platform/base/FixedText.h"
+#include "platform/win/PmTypes.h"
+#include "queries/RecordListings.h"
+
+extern HFILE GedFile;
+extern FixedText<256> CurrentFilePath;
+extern LONG FileErrorCode;
+
+// Our own code beside the four of the open: a file of 4 GiB or more.
+constexpr LONG FileTooLarge = 5;
+
+struct HeaderRecord {
+    FixedText<132> source;
+    FixedText<132> destination;
+    FixedText<132> date;
+    FixedText<132> fileName;
+    FixedText<132> characterSet;
+    LONG submitterCount = 0;
+    FixedText<80> submitterLines[40];
+    LONG submissionCount = 0;
+    FixedText<80> submissionLines[40];
+};
+
+extern HeaderRecord HeaderInfo;
+extern RecordLines HeaderLines; // 100 rows
+extern USHORT HeaderLineCount;
+
+// The main window's flag that makes it show the wait pointer; cleared when an open ends.
+extern bool BusyPointer;
+
+// 1 when the file is now the current file and indexing has started; 0 when it
+// was rejected, with FileErrorCode saying why.
+int OpenGedFile(const char* path);
+void ShowFileError();
+int CheckGedHeader();
+void ReadHeaderFields();
+void ReadSubmitter();
+void ReadSubmission();
+void ResetIndex();
+
+// For program end: stops the indexing, closes the file and releases the
+// per-file storage.
+void CloseGedFile();

@@ -1,0 +1,270 @@
+// Indexes the open file on a thread of its own. A stop request is seen at every
+// line read; one atomic state decides whether the thread finished or was
+// stopped, so that a stopped thread never announces an index.
+#include "engine/IndexThread.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/FileOpening.h"
+#include "engine/NameFormatting.h"
+#include "engine/RecordIndex.h"
+#include "platform/base/DosFile.h"
+#include "platform/win/WinCore.h"
+#include "queries/PersonLookup.h"
+#include "shell/ErrorNumberBox.h"
+
+IdText FirstPersonId;
+IdText LastPersonId;
+std::atomic<bool> IndexingDone { true };
+std::atomic<bool> PersonViewValid { false };
+ULONG IndexThreadId = 0;
+
+namespace {
+
+enum IndexState : int { Idle, Running, Finished, Cancelled };
+
+std::atomic<int> State { Idle };
+
+// Joins whatever thread is left when the program ends without EndIndexThread.
+struct ThreadHolder {
+    std::thread thread;
+    ~ThreadHolder() { EndIndexThread(); }
+} Holder;
+
+bool StopRequested()
+{
+    return State.load(std::memory_order_relaxed) == Cancelled;
+}
+
+inline unsigned char Fold(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+// Sixteen folded characters of a label from depth on, packed so that comparing
+// the numbers compares those characters; a label that ends packs zeros, so the
+// shorter label comes first.
+struct SortKey {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    ULONG entry = 0;
+};
+constexpr std::size_t LabelLength = 40;
+constexpr std::size_t KeyLength = 16;
+
+void FillKey(SortKey& key, std::size_t depth)
+{
+    const char* label = RecordTable[key.entry].label.c_str() + depth;
+    key.high = key.low = 0;
+    std::size_t room = LabelLength - depth;
+    for (std::size_t i = 0; i < KeyLength && i < room && label[i]; ++i) {
+        std::uint64_t c = Fold(static_cast<unsigned char>(label[i]));
+        if (i < 8)
+            key.high |= c << (56 - 8 * i);
+        else
+            key.low |= c << (56 - 8 * (i - 8));
+    }
+}
+
+// Sorts keys by their labels from depth on; labels that agree in all sixteen
+// characters are sorted by the next sixteen. Entry numbers grow in file order,
+// so breaking the last ties by them keeps equal labels in file order.
+void SortByLabel(SortKey* begin, SortKey* end, std::size_t depth)
+{
+    for (SortKey* key = begin; key != end; ++key)
+        FillKey(*key, depth);
+    std::sort(begin, end, [](const SortKey& a, const SortKey& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return a.entry < b.entry;
+    });
+    if (depth + KeyLength >= LabelLength)
+        return;
+    for (SortKey* start = begin; start != end;) {
+        SortKey* stop = start + 1;
+        while (stop != end && stop->high == start->high && stop->low == start->low)
+            ++stop;
+        // Only labels that fill all sixteen characters can differ further on.
+        if (stop - start > 1 && (start->low & 0xFF) != 0)
+            SortByLabel(start, stop, depth + KeyLength);
+        start = stop;
+    }
+}
+
+// The label of a family or another record: its id with every @ made a blank.
+void LabelFromId(IndexEntry& entry)
+{
+    entry.label = CurrentLine.recordId.view().substr(0, 40);
+    for (std::size_t i = 0; entry.label[i] != '\0'; ++i) {
+        if (entry.label[i] == '@')
+            entry.label[i] = ' ';
+    }
+}
+
+// Set when the line read ahead for a label is to be read again by the loop.
+bool ReadAgain = false;
+
+// A person's level-0 line without a value takes its label from the line below it.
+void LabelFromNextLine(IndexEntry& entry)
+{
+    if (!ReadGedLine() || CurrentLine.level != 1) {
+        entry.label = "?";
+        // A person without lines of its own: the next record's first line is read
+        // again by the loop, so that it gets its entry. A blank line repeats the
+        // person's line and is not.
+        if (CurrentLine.level == 0 && CurrentLine.items >= 2 && CurrentLine.offset != entry.offset) {
+            ULONG position = 0;
+            if (DosSetFilePtr(GedFile, LONG(CurrentLine.offset), FILE_BEGIN, &position) != NO_ERROR)
+                ShowErrorNumber(203);
+            ReadAgain = true;
+        }
+        return;
+    }
+    if (CurrentLine.tag == "NAME")
+        entry.label = FormatName(CurrentLine.value);
+    else if (CurrentLine.tag == "TITL")
+        entry.label = CurrentLine.value.view().substr(0, 40);
+    else
+        entry.label = "?";
+}
+
+// One level-0 line; false when a table has no room left, which ends the indexing.
+bool AddEntry()
+{
+    IndexEntry* entry = NextRecordEntry();
+    if (!entry)
+        return false;
+    ULONG number = RecordTableCount;
+    entry->id = CurrentLine.recordId;
+    entry->tag = CurrentLine.tag;
+    const FixedText<5>& tag = CurrentLine.tag;
+    bool person = tag == "INDI";
+    if (person) {
+        if (!AddPersonNumber(number))
+            return false;
+    } else if (tag == "FAM") {
+        if (!AddFamilyNumber(number))
+            return false;
+        LabelFromId(*entry);
+    } else if (tag != "TRLR") {
+        if (!AddOtherNumber(number))
+            return false;
+        if (tag == "HEAD")
+            entry->id = "HEAD";
+        else
+            LabelFromId(*entry);
+    }
+    entry->offset = CurrentLine.offset;
+    if (!CurrentLine.value.empty())
+        entry->label.Append(CurrentLine.value);
+    else if (person)
+        LabelFromNextLine(*entry);
+    AddRecordEntry();
+    return true;
+}
+
+void RunIndexThread()
+{
+    IndexThread(0);
+}
+
+} // namespace
+
+void IndexThread(ULONG)
+{
+    ULONG position = 0;
+    if (DosSetFilePtr(GedFile, 0, FILE_BEGIN, &position) != NO_ERROR)
+        ShowErrorNumber(500);
+    CurrentLine.recordId.Clear();
+    RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
+    ReadAgain = false;
+    while (ReadAgain || (CurrentLine.tag != "TRLR" && !CurrentLine.endOfFile)) {
+        ReadAgain = false;
+        if (StopRequested())
+            return;
+        if (!ReadGedLine())
+            break;
+        if (CurrentLine.level != 0)
+            continue;
+        if (!AddEntry())
+            break;
+    }
+    if (StopRequested())
+        return;
+    SortPersons();
+    if (PersonIndexCount > 0) {
+        FirstPersonId = RecordTable[PersonIndex[0]].id;
+        LastPersonId = RecordTable[PersonIndex[PersonIndexCount - 1]].id;
+    }
+    BuildIdLookups();
+    if (StopRequested())
+        return;
+    int loaded = LoadPersonView(SearchThis, FirstPersonId);
+    int running = Running;
+    if (!State.compare_exchange_strong(running, Finished, std::memory_order_acq_rel))
+        return;
+    IndexingDone.store(true, std::memory_order_release);
+    // A file whose first person cannot be read has no person to show: the one on
+    // screen belongs to the file before.
+    PersonViewValid.store(loaded == 1, std::memory_order_release);
+    WinPostMsg(MainClient.load(), UM_REFRESH, 0, 0);
+}
+
+void SortPersons()
+{
+    if (PersonIndexCount < 2)
+        return;
+    std::vector<SortKey> keys(PersonIndexCount);
+    for (ULONG i = 0; i < PersonIndexCount; ++i)
+        keys[i].entry = PersonIndex[i];
+    SortByLabel(keys.data(), keys.data() + keys.size(), 0);
+    for (ULONG i = 0; i < PersonIndexCount; ++i)
+        PersonIndex[i] = keys[i].entry;
+}
+
+bool StartIndexThread()
+{
+    EndIndexThread();
+    State.store(Running, std::memory_order_release);
+    try {
+        Holder.thread = std::thread(RunIndexThread);
+    } catch (const std::system_error&) {
+        State.store(Idle);
+        return false;
+    }
+    ++IndexThreadId;
+    return true;
+}
+
+ULONG StopIndexThread()
+{
+    int running = Running;
+    bool stopped = State.compare_exchange_strong(running, Cancelled, std::memory_order_acq_rel);
+    if (Holder.thread.joinable())
+        Holder.thread.join();
+    if (!stopped)
+        return ERROR_THREAD_ENDED;
+    IndexingDone.store(true, std::memory_order_release);
+    return 0;
+}
+
+void WaitIndexThread()
+{
+    if (Holder.thread.joinable())
+        Holder.thread.join();
+}
+
+void EndIndexThread()
+{
+    int running = Running;
+    State.compare_exchange_strong(running, Cancelled, std::memory_order_acq_rel);
+    if (Holder.thread.joinable())
+        Holder.thread.join();
+}

@@ -1,0 +1,251 @@
+// Reads the GEDCOM file one line at a time into CurrentLine. A line ends at its
+// first CR, or at its first LF that is not the text's first byte; an LF followed
+// by a CR ends with both. In CR LF files each text begins with the LF before it.
+#include "engine/LineReader.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/FileOpening.h"
+#include "platform/base/DosFile.h"
+#include "shell/ErrorNumberBox.h"
+
+GedLine CurrentLine;
+
+namespace {
+
+inline bool IsBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A read at the very start of the file passes over a UTF-8 byte order mark.
+void SkipByteOrderMark()
+{
+    unsigned char mark[3];
+    ULONG got = 0;
+    if (DosRead(GedFile, mark, 3, &got) == NO_ERROR && got == 3 && mark[0] == 0xEF && mark[1] == 0xBB
+        && mark[2] == 0xBF) {
+        CurrentLine.offset = 3;
+        return;
+    }
+    ULONG position = 0;
+    DosSetFilePtr(GedFile, 0, FILE_BEGIN, &position);
+}
+
+// The level as "%d" reads it, except that a number too large for 32 bits stops
+// at the largest level instead of wrapping round to a small or negative one.
+const char* ScanLevel(const char* p, LONG& level)
+{
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (!IsDigit(*p))
+        return nullptr;
+    long long number = 0;
+    for (; IsDigit(*p); ++p) {
+        if (number <= LLONG_MAX / 100)
+            number = number * 10 + (*p - '0');
+    }
+    if (negative)
+        number = -number;
+    level = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : LONG(number);
+    return p;
+}
+
+// Splits text the way "%d %s %s %s" does; items that are not stored keep what an
+// earlier line left in them.
+int ScanItems(GedLine& line)
+{
+    const char* p = line.text.c_str();
+    while (IsBlank(*p))
+        ++p;
+    if (*p == '\0')
+        return -1;
+    p = ScanLevel(p, line.level);
+    if (!p)
+        return 0;
+    int items = 1;
+    for (FixedText<256>& word : line.words) {
+        // Words come from the text, which is shorter than a word field.
+        while (IsBlank(*p))
+            ++p;
+        if (*p == '\0')
+            break;
+        char* out = word.data();
+        std::size_t length = 0;
+        char seen = 0;
+        while (*p != '\0' && !IsBlank(*p)) {
+            seen |= *p == '@';
+            out[length++] = *p++;
+        }
+        out[length] = '\0';
+        if (items == 1)
+            line.firstWordHasAt = seen != 0;
+        line.wordLengths[items - 1] = ULONG(length);
+        ++items;
+    }
+    return items;
+}
+
+// A tag word too long for the field keeps its first three characters and a
+// blank, which no tag word can contain, so it never equals a real tag.
+void StoreTag(GedLine& line, std::string_view word)
+{
+    char* tag = line.tag.data();
+    std::memset(tag, 0, 5);
+    if (word.size() < 5) {
+        std::memcpy(tag, word.data(), word.size());
+    } else {
+        std::memcpy(tag, word.data(), 3);
+        tag[3] = ' ';
+    }
+}
+
+void ParseText(GedLine& line);
+
+inline bool EndsText(char c, ULONG at)
+{
+    return c == '\r' || c == '\0' || (c == '\n' && at > 0);
+}
+
+// Copies bytes into text up to the first byte that ends the text (a CR, a zero,
+// or an LF that is not the first byte) and returns its index, or length when
+// none does. Eight bytes are looked at at a time, since lines are read by the million.
+ULONG FindLineEnd(const char* bytes, ULONG length, char* text)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull;
+    constexpr std::uint64_t Highs = 0x8080808080808080ull;
+    ULONG i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        std::memcpy(text + i, &word, 8);
+        // Marks every byte below 14 (and perhaps some after one); each is checked.
+        std::uint64_t low = (word - Ones * 14) & ~word & Highs;
+        while (low) {
+            ULONG at = i + ULONG(__builtin_ctzll(low) / 8);
+            if (EndsText(bytes[at], at))
+                return at;
+            low &= low - 1;
+        }
+    }
+    for (; i < length; ++i) {
+        text[i] = bytes[i];
+        if (EndsText(bytes[i], i))
+            return i;
+    }
+    return length;
+}
+
+// The first place where word occurs in text; the tag is nearly always found
+// within the first few bytes, so a plain scan beats a general search.
+const char* FindWord(const char* text, std::size_t textLength, std::string_view word)
+{
+    if (word.empty() || word.size() > textLength)
+        return nullptr;
+    char first = word[0];
+    for (std::size_t i = 0; i + word.size() <= textLength; ++i) {
+        if (text[i] != first)
+            continue;
+        std::size_t same = 1;
+        while (same < word.size() && text[i + same] == word[same])
+            ++same;
+        if (same == word.size())
+            return text + i;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool ReadGedLine()
+{
+    GedLine& line = CurrentLine;
+    ULONG position = 0;
+    DosSetFilePtr(GedFile, 0, FILE_CURRENT, &position);
+    line.offset = position;
+    if (position == 0)
+        SkipByteOrderMark();
+    // One byte more than a text holds, to see whether an LF at its end is followed by a CR.
+    const char* bytes = nullptr;
+    ULONG got = 0;
+    if (DosPeek(GedFile, LineTextLength + 1, &bytes, &got, &position) != NO_ERROR)
+        return false;
+    if (got == 0) {
+        line.endOfFile = true;
+        return false;
+    }
+    ULONG length = got < LineTextLength ? got : LineTextLength;
+    ULONG end = FindLineEnd(bytes, length, line.text.data());
+    ULONG next = line.offset + end;
+    if (end < length) {
+        ++next;
+        if (bytes[end] == '\n' && end + 1 < got && bytes[end + 1] == '\r')
+            ++next;
+        // A zero byte ends the text but not the line: the bytes read after it are passed over.
+        if (bytes[end] == '\0')
+            next = line.offset + length;
+    }
+    line.text[end] = '\0';
+    line.textLength = end;
+    if (DosSetFilePtr(GedFile, LONG(next), FILE_BEGIN, &position) != NO_ERROR)
+        ShowErrorNumber(203);
+    ParseText(line);
+    return true;
+}
+
+void ParseGedLine()
+{
+    CurrentLine.textLength = ULONG(std::strlen(CurrentLine.text.c_str()));
+    ParseText(CurrentLine);
+}
+
+namespace {
+
+void ParseText(GedLine& line)
+{
+    // Only the text before the terminator counts, so one zero empties the value.
+    line.value[0] = '\0';
+    line.items = ScanItems(line);
+    const FixedText<256>& first = line.words[0];
+    int k = line.firstWordHasAt ? 1 : 0;
+    if (k == 1)
+        line.recordId = std::string_view(first.c_str(), line.wordLengths[0]);
+    std::string_view tagWord(line.words[k].c_str(), line.wordLengths[k]);
+    StoreTag(line, tagWord);
+    if (line.tag == "TRLR")
+        line.recordId.Clear();
+    if (line.items > k + 2 && line.wordLengths[k + 1] > 0) {
+        // The value starts after the first place where the tag's letters occur,
+        // which may lie inside the id before it.
+        const char* text = line.text.c_str();
+        std::size_t textLength = line.textLength;
+        const char* found = FindWord(text, textLength, tagWord);
+        if (found) {
+            std::size_t start = std::size_t(found - text) + tagWord.size() + 1;
+            if (start <= textLength) {
+                std::size_t valueLength = textLength - start;
+                std::memcpy(line.value.data(), text + start, valueLength);
+                if (valueLength > 0 && text[start + valueLength - 1] == '\n')
+                    --valueLength;
+                line.value[valueLength] = '\0';
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool RecordIdIs(std::string_view id)
+{
+    std::string_view full = CurrentLine.recordId.view();
+    if (full.size() > IdLength)
+        full = full.substr(0, IdLength);
+    return full == id;
+}

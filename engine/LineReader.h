@@ -1,0 +1,42 @@
+// The line reader: the one place that takes bytes from the open GEDCOM file, and
+// CurrentLine, the shared description of the line it read last.
+#pragma once
+
+#include <string_view>
+
+#include "platform/base/FixedText.h"
+#include "platform/win/PmTypes.h"
+
+// The longest text one read delivers; a longer line comes in pieces of this size.
+constexpr ULONG LineTextLength = 132;
+// Ids are kept in 23 characters of text wherever an id is stored.
+constexpr std::size_t IdLength = 23;
+using IdText = FixedText<IdLength + 1>;
+
+struct GedLine {
+    bool endOfFile = false;
+    FixedText<5> tag;
+    LONG level = 0;
+    FixedText<256> recordId;
+    ULONG offset = 0;
+    FixedText<256> value;
+    FixedText<LineTextLength + 1> text;
+    // The second, third and fourth items of the line; they carry over from line to line.
+    FixedText<256> words[3];
+    // How many items the last parse stored: -1 for a line of white space only, 0 for
+    // one that does not begin with a number, then 1 to 4.
+    int items = 0;
+    // The lengths of words and text, kept beside them so the parse never measures.
+    ULONG wordLengths[3] = {};
+    ULONG textLength = 0;
+    bool firstWordHasAt = false;
+};
+
+extern GedLine CurrentLine;
+
+bool ReadGedLine();
+void ParseGedLine();
+
+// Whether the current line belongs to the record with this id: ids compare as
+// they are stored, cut to IdLength, so a long id still matches its own lines.
+bool RecordIdIs(std::string_view id);

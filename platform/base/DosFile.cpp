@@ -1,0 +1,291 @@
+// Files behind one fixed read buffer each: a read is served from the buffer and
+// the buffer is refilled only when the bytes asked for are not in it, so reading
+// line by line and stepping back to the start of a line cost no system call.
+#include "platform/base/DosFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t BufferSize = 256 * 1024;
+constexpr std::uint64_t FirstTooLarge = std::uint64_t(1) << 32;
+constexpr std::size_t MaxOpenFiles = 32;
+
+struct OpenFile {
+    int descriptor = -1;
+    bool writing = false;
+    std::uint64_t position = 0;
+    std::uint64_t bufferStart = 0;
+    std::size_t bufferLength = 0;
+    std::unique_ptr<char[]> buffer;
+};
+
+// Handles are slot numbers plus one. A slot is set only by its opener and
+// cleared only by its closer, so a reader on another thread never sees it move.
+std::atomic<OpenFile*> Slots[MaxOpenFiles];
+std::atomic<std::uint64_t> SystemReads { 0 };
+
+OpenFile* FileOf(HFILE handle)
+{
+    if (handle == 0 || handle > MaxOpenFiles)
+        return nullptr;
+    return Slots[handle - 1].load(std::memory_order_acquire);
+}
+
+std::uint32_t ErrorFromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+        return ERROR_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    default:
+        return ERROR_OPEN_FAILED;
+    }
+}
+
+int OpenDescriptor(const char* path, std::uint32_t openFlags, std::uint32_t openMode, std::uint32_t* action)
+{
+    bool writing = (openMode & 0x0007) == OPEN_ACCESS_WRITEONLY;
+    bool createIfNew = (openFlags & 0x00F0) == OPEN_ACTION_CREATE_IF_NEW;
+    std::uint32_t ifExists = openFlags & 0x000F;
+    if (!writing) {
+        // O_NONBLOCK keeps a named pipe from blocking the open; it is refused below.
+        *action = FILE_EXISTED;
+        return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
+    int flags = O_WRONLY | O_CLOEXEC;
+    if (createIfNew)
+        flags |= O_CREAT;
+    if (ifExists == OPEN_ACTION_REPLACE_IF_EXISTS)
+        flags |= O_TRUNC;
+    struct stat before { };
+    bool existed = ::stat(path, &before) == 0;
+    if (existed && ifExists == OPEN_ACTION_FAIL_IF_NEW) {
+        errno = EEXIST;
+        return -1;
+    }
+    int descriptor = ::open(path, flags, 0644);
+    *action = !existed ? FILE_CREATED : (flags & O_TRUNC) ? FILE_TRUNCATED : FILE_EXISTED;
+    return descriptor;
+}
+
+// Refuses what cannot be read as a file of bytes with 32-bit positions.
+std::uint32_t CheckReadable(int descriptor)
+{
+    struct stat info { };
+    if (::fstat(descriptor, &info) != 0)
+        return ERROR_OPEN_FAILED;
+    if (S_ISDIR(info.st_mode))
+        return ERROR_ACCESS_DENIED;
+    if (!S_ISREG(info.st_mode))
+        return ERROR_OPEN_FAILED;
+    if (std::uint64_t(info.st_size) >= FirstTooLarge)
+        return ERROR_FILE_TOO_LARGE;
+    int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags != -1)
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    return NO_ERROR;
+}
+
+// Fills the buffer from the file position. A regular file reads short only at
+// its end, so a buffer shorter than its size means the file ended there.
+bool Refill(OpenFile& file)
+{
+    ssize_t got = 0;
+    do
+        got = ::pread(file.descriptor, file.buffer.get(), BufferSize, off_t(file.position));
+    while (got < 0 && errno == EINTR);
+    SystemReads.fetch_add(1, std::memory_order_relaxed);
+    if (got < 0)
+        return false;
+    file.bufferStart = file.position;
+    file.bufferLength = std::size_t(got);
+    return true;
+}
+
+} // namespace
+
+std::uint32_t DosOpen(const char* path, HFILE* handle, std::uint32_t* action, std::uint32_t, std::uint32_t,
+    std::uint32_t openFlags, std::uint32_t openMode, void*)
+{
+    if (!path || !handle || !action || path[0] == '\0')
+        return ERROR_FILE_NOT_FOUND;
+    *handle = 0;
+    bool writing = (openMode & 0x0007) == OPEN_ACCESS_WRITEONLY;
+    if (!writing && (openMode & 0x0007) != OPEN_ACCESS_READONLY)
+        return ERROR_INVALID_PARAMETER;
+    int descriptor = OpenDescriptor(path, openFlags, openMode, action);
+    if (descriptor < 0)
+        return ErrorFromErrno(errno);
+    std::uint32_t refusal = writing ? NO_ERROR : CheckReadable(descriptor);
+    if (refusal != NO_ERROR) {
+        ::close(descriptor);
+        return refusal;
+    }
+    auto file = std::make_unique<OpenFile>();
+    file->descriptor = descriptor;
+    file->writing = writing;
+    if (!writing)
+        file->buffer.reset(new (std::nothrow) char[BufferSize]);
+    if (!writing && !file->buffer) {
+        ::close(descriptor);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    for (std::size_t slot = 0; slot < MaxOpenFiles; ++slot) {
+        OpenFile* expected = nullptr;
+        if (Slots[slot].compare_exchange_strong(expected, file.get(), std::memory_order_acq_rel)) {
+            file.release();
+            *handle = HFILE(slot + 1);
+            return NO_ERROR;
+        }
+    }
+    ::close(descriptor);
+    return ERROR_TOO_MANY_OPEN_FILES;
+}
+
+std::uint32_t DosRead(HFILE handle, void* buffer, std::uint32_t length, std::uint32_t* actual)
+{
+    OpenFile* file = FileOf(handle);
+    if (!file || file->writing || !actual)
+        return ERROR_INVALID_HANDLE;
+    *actual = 0;
+    char* out = static_cast<char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < length) {
+        std::uint64_t end = file->bufferStart + file->bufferLength;
+        bool inside = file->position >= file->bufferStart && file->position < end;
+        // A read that would run past the buffer starts a new buffer at the file
+        // position, so the bytes of one line always come from one buffer.
+        bool straddles = inside && done == 0 && length <= BufferSize && end - file->position < length
+            && file->bufferLength == BufferSize && file->bufferStart != file->position;
+        if (!inside || straddles) {
+            if (!Refill(*file)) {
+                *actual = done;
+                return done ? NO_ERROR : ERROR_READ_FAULT;
+            }
+            if (file->bufferLength == 0)
+                break;
+            end = file->bufferStart + file->bufferLength;
+        }
+        std::size_t available = std::size_t(end - file->position);
+        std::size_t take = available < length - done ? available : length - done;
+        std::memcpy(out + done, file->buffer.get() + (file->position - file->bufferStart), take);
+        file->position += take;
+        done += std::uint32_t(take);
+        if (file->bufferLength < BufferSize && file->position >= end)
+            break; // the buffer ended at the end of the file
+    }
+    *actual = done;
+    return NO_ERROR;
+}
+
+std::uint32_t DosPeek(
+    HFILE handle, std::uint32_t length, const char** bytes, std::uint32_t* actual, std::uint32_t* position)
+{
+    OpenFile* file = FileOf(handle);
+    if (!file || file->writing || !bytes || !actual || !position || length > BufferSize)
+        return ERROR_INVALID_HANDLE;
+    *actual = 0;
+    *position = std::uint32_t(file->position);
+    std::uint64_t end = file->bufferStart + file->bufferLength;
+    bool inside = file->position >= file->bufferStart && file->position < end;
+    bool enough = inside && (end - file->position >= length || file->bufferLength < BufferSize);
+    if (!enough) {
+        if (!Refill(*file))
+            return ERROR_READ_FAULT;
+        end = file->bufferStart + file->bufferLength;
+    }
+    std::uint64_t available = end > file->position ? end - file->position : 0;
+    *bytes = file->buffer.get() + (file->position - file->bufferStart);
+    *actual = std::uint32_t(available < length ? available : length);
+    return NO_ERROR;
+}
+
+std::uint32_t DosWrite(HFILE handle, const void* buffer, std::uint32_t length, std::uint32_t* actual)
+{
+    OpenFile* file = FileOf(handle);
+    if (!file || !file->writing || !actual)
+        return ERROR_INVALID_HANDLE;
+    *actual = 0;
+    const char* in = static_cast<const char*>(buffer);
+    while (*actual < length) {
+        ssize_t put = ::pwrite(file->descriptor, in + *actual, length - *actual, off_t(file->position));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return ERROR_WRITE_FAULT;
+        *actual += std::uint32_t(put);
+        file->position += std::uint64_t(put);
+    }
+    return NO_ERROR;
+}
+
+std::uint32_t DosSetFilePtr(
+    HFILE handle, std::int32_t distance, std::uint32_t method, std::uint32_t* position)
+{
+    OpenFile* file = FileOf(handle);
+    if (!file)
+        return ERROR_INVALID_HANDLE;
+    std::int64_t base = 0;
+    if (method == FILE_CURRENT) {
+        base = std::int64_t(file->position);
+    } else if (method == FILE_END) {
+        struct stat info { };
+        if (::fstat(file->descriptor, &info) != 0)
+            return ERROR_INVALID_HANDLE;
+        base = std::int64_t(info.st_size);
+    } else if (method != FILE_BEGIN) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::int64_t target = base + distance;
+    if (target < 0)
+        return ERROR_NEGATIVE_SEEK;
+    if (std::uint64_t(target) >= FirstTooLarge)
+        return ERROR_INVALID_PARAMETER;
+    file->position = std::uint64_t(target);
+    if (position)
+        *position = std::uint32_t(target);
+    return NO_ERROR;
+}
+
+std::uint32_t DosQueryFileSize(HFILE handle, std::uint32_t* size)
+{
+    OpenFile* file = FileOf(handle);
+    struct stat info { };
+    if (!file || !size || ::fstat(file->descriptor, &info) != 0)
+        return ERROR_INVALID_HANDLE;
+    if (std::uint64_t(info.st_size) >= FirstTooLarge)
+        return ERROR_FILE_TOO_LARGE;
+    *size = std::uint32_t(info.st_size);
+    return NO_ERROR;
+}
+
+std::uint32_t DosClose(HFILE handle)
+{
+    OpenFile* file = FileOf(handle);
+    if (!file)
+        return ERROR_INVALID_HANDLE;
+    std::unique_ptr<OpenFile> owned(file);
+    Slots[handle - 1].store(nullptr, std::memory_order_release);
+    return ::close(owned->descriptor) == 0 ? NO_ERROR : ERROR_WRITE_FAULT;
+}
+
+std::uint64_t DosFileSystemReads()
+{
+    return SystemReads.load(std::memory_order_relaxed);
+}

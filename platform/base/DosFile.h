@@ -1,0 +1,71 @@
+// Files as the engine and the settings file use them: opened by path, read
+// through one fixed buffer per open file, positioned explicitly, closed by handle.
+#pragma once
+
+#include <cstdint>
+
+using HFILE = std::uint32_t;
+
+// Results, named and numbered as the programs that call them expect.
+constexpr std::uint32_t NO_ERROR = 0;
+constexpr std::uint32_t ERROR_FILE_NOT_FOUND = 2;
+constexpr std::uint32_t ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr std::uint32_t ERROR_ACCESS_DENIED = 5;
+constexpr std::uint32_t ERROR_INVALID_HANDLE = 6;
+constexpr std::uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr std::uint32_t ERROR_WRITE_FAULT = 29;
+constexpr std::uint32_t ERROR_READ_FAULT = 30;
+constexpr std::uint32_t ERROR_INVALID_PARAMETER = 87;
+constexpr std::uint32_t ERROR_OPEN_FAILED = 110;
+constexpr std::uint32_t ERROR_BUFFER_OVERFLOW = 111;
+constexpr std::uint32_t ERROR_NEGATIVE_SEEK = 131;
+// Our own: a file of 4 GiB or more, whose positions no longer fit 32 bits.
+constexpr std::uint32_t ERROR_FILE_TOO_LARGE = 223;
+
+// Open actions.
+constexpr std::uint32_t OPEN_ACTION_FAIL_IF_NEW = 0x0000;
+constexpr std::uint32_t OPEN_ACTION_OPEN_IF_EXISTS = 0x0001;
+constexpr std::uint32_t OPEN_ACTION_REPLACE_IF_EXISTS = 0x0002;
+constexpr std::uint32_t OPEN_ACTION_CREATE_IF_NEW = 0x0010;
+// Open modes. The share modes have no Linux equal and are accepted and ignored.
+constexpr std::uint32_t OPEN_ACCESS_READONLY = 0x0000;
+constexpr std::uint32_t OPEN_ACCESS_WRITEONLY = 0x0001;
+constexpr std::uint32_t OPEN_SHARE_DENYREADWRITE = 0x0010;
+constexpr std::uint32_t OPEN_SHARE_DENYWRITE = 0x0020;
+constexpr std::uint32_t OPEN_SHARE_DENYREAD = 0x0030;
+constexpr std::uint32_t OPEN_SHARE_DENYNONE = 0x0040;
+constexpr std::uint32_t FILE_NORMAL = 0x0000;
+// What DosOpen did.
+constexpr std::uint32_t FILE_EXISTED = 1;
+constexpr std::uint32_t FILE_CREATED = 2;
+constexpr std::uint32_t FILE_TRUNCATED = 3;
+// Where a move of the file position counts from.
+constexpr std::uint32_t FILE_BEGIN = 0;
+constexpr std::uint32_t FILE_CURRENT = 1;
+constexpr std::uint32_t FILE_END = 2;
+
+// Opens an existing regular file for reading (OPEN_ACCESS_READONLY), or creates or
+// replaces one for writing (OPEN_ACCESS_WRITEONLY). A directory, a device, a file
+// without read permission and a file of 4 GiB or more are refused.
+std::uint32_t DosOpen(const char* path, HFILE* handle, std::uint32_t* action, std::uint32_t size,
+    std::uint32_t attributes, std::uint32_t openFlags, std::uint32_t openMode, void* extendedAttributes);
+// Reads up to length bytes at the file position and moves past them; *actual is
+// 0 at the end of the file. Served from the file's buffer whenever it can be.
+std::uint32_t DosRead(HFILE handle, void* buffer, std::uint32_t length, std::uint32_t* actual);
+// Makes up to length bytes at the file position available without copying them:
+// *bytes points into the file's buffer and stays valid until the next call on the
+// handle; *actual is how many there are (0 at the end of the file) and *position
+// where they begin. The file position does not move.
+std::uint32_t DosPeek(
+    HFILE handle, std::uint32_t length, const char** bytes, std::uint32_t* actual, std::uint32_t* position);
+std::uint32_t DosWrite(HFILE handle, const void* buffer, std::uint32_t length, std::uint32_t* actual);
+// Moves the file position; a position before the start or at 4 GiB and beyond is refused.
+std::uint32_t DosSetFilePtr(
+    HFILE handle, std::int32_t distance, std::uint32_t method, std::uint32_t* position);
+// The size of the file as it is now.
+std::uint32_t DosQueryFileSize(HFILE handle, std::uint32_t* size);
+std::uint32_t DosClose(HFILE handle);
+
+// How many times the files have been read from the system since the program began;
+// a seek inside the buffer must not add to it.
+std::uint64_t DosFileSystemReads();

@@ -1,0 +1,179 @@
+// Finds a person by id in the sorted person list and reads the record: name,
+// the dates inside the birth and death structures, the families. Loading the
+// current person then reads each family and looks up every name in them.
+#include "queries/PersonLookup.h"
+
+#include "engine/FileOpening.h"
+#include "engine/RecordIndex.h"
+#include "platform/base/DosFile.h"
+#include "shell/ErrorNumberBox.h"
+
+LONG SearchDirection = SearchThis;
+PersonRecordData PersonRecord;
+PersonViewData PersonView;
+
+namespace {
+
+void SetBack(USHORT errorCode)
+{
+    ULONG position = 0;
+    if (DosSetFilePtr(GedFile, LONG(CurrentLine.offset), FILE_BEGIN, &position) != NO_ERROR)
+        ShowErrorNumber(errorCode);
+}
+
+// Reads the structure under a level-1 BIRT or DEAT line: the last DATE at any depth wins.
+void ReadEventDate(FixedText<20>& date, USHORT errorCode)
+{
+    while (ReadGedLine() && CurrentLine.level > 1) {
+        if (CurrentLine.tag == "DATE")
+            date = CurrentLine.value;
+    }
+    // The line that ended the structure is examined in its turn.
+    SetBack(errorCode);
+}
+
+void ReadPersonAt(ULONG position)
+{
+    ULONG ignored = 0;
+    if (DosSetFilePtr(GedFile, LONG(RecordTable[PersonIndex[position]].offset), FILE_BEGIN, &ignored)
+        != NO_ERROR)
+        ShowErrorNumber(203);
+    ReadGedLine();
+    IdText personId = CurrentLine.recordId.view().substr(0, IdLength);
+    ReadPerson(personId);
+}
+
+// The name of the person with this id, or empty when no person has it.
+FixedText<41> NameOf(std::string_view personId)
+{
+    if (FindPerson(SearchThis, personId) == 1)
+        return PersonRecord.name;
+    return FixedText<41>();
+}
+
+} // namespace
+
+void ClearPerson()
+{
+    PersonRecord.id.Clear();
+    PersonRecord.name.Clear();
+    PersonRecord.birth.Clear();
+    PersonRecord.death.Clear();
+    PersonRecord.parentFamilyId.Clear();
+    PersonRecord.familyCount = 0;
+}
+
+void ReadPerson(std::string_view personId)
+{
+    PersonRecord.familyCount = 0;
+    PersonRecord.name.Clear();
+    PersonRecord.birth.Clear();
+    PersonRecord.death.Clear();
+    PersonRecord.id = CurrentLine.recordId;
+    while (RecordIdIs(personId) && CurrentLine.tag != "TRLR") {
+        if (!ReadGedLine())
+            break;
+        if (CurrentLine.level != 1)
+            continue;
+        const FixedText<5>& tag = CurrentLine.tag;
+        if (tag == "NAME")
+            PersonRecord.name = CurrentLine.value;
+        else if (tag == "FAMS") {
+            if (PersonRecord.familyCount < MaxFamilies)
+                PersonRecord.spouseFamilyIds[PersonRecord.familyCount++] = CurrentLine.value;
+        } else if (tag == "FAMC")
+            PersonRecord.parentFamilyId = CurrentLine.value;
+        else if (tag == "BIRT")
+            ReadEventDate(PersonRecord.birth, 52);
+        else if (tag == "DEAT")
+            ReadEventDate(PersonRecord.death, 53);
+    }
+    SetBack(54);
+}
+
+int FindPerson(LONG direction, std::string_view key)
+{
+    if (key.empty() || key.size() > IdLength)
+        return -1;
+    IdText heldKey = key; // the key may be a field of PersonRecord, which ClearPerson empties
+    IndexMatches matches = PersonMatches(heldKey);
+    ULONG position = 0;
+    while (matches.Next(position)) {
+        ClearPerson();
+        ULONG last = PersonIndexCount - 1;
+        switch (direction) {
+        case SearchThis:
+            ReadPersonAt(position);
+            return 1;
+        case SearchBefore:
+            // Nobody before the first: the first is read all the same.
+            ReadPersonAt(position > 0 ? position - 1 : 0);
+            return position > 0 ? 1 : -1;
+        case SearchAfter:
+            if (position >= last)
+                return -1;
+            ReadPersonAt(position + 1);
+            return 1;
+        default:
+            // Every entry with the id shows the error again.
+            ShowErrorNumber(300);
+            break;
+        }
+    }
+    return -1;
+}
+
+int LoadPersonView(LONG direction, std::string_view key)
+{
+    if (FindPerson(direction, key) != 1)
+        return -1;
+    PersonViewData& view = PersonView;
+    view.fatherId.Clear();
+    view.fatherName.Clear();
+    view.motherId.Clear();
+    view.motherName.Clear();
+    view.birth.Clear();
+    view.death.Clear();
+    view.id = PersonRecord.id;
+    view.name = PersonRecord.name;
+    view.birth = PersonRecord.birth;
+    view.death = PersonRecord.death;
+    view.familyCount = PersonRecord.familyCount;
+
+    for (LONG i = 0; i < view.familyCount; ++i) {
+        FamilyView& family = view.families[i];
+        family.id = PersonRecord.spouseFamilyIds[i];
+        if (FindFamily(family.id) == 1) {
+            family.husbandId = FamilyRecord.husbandId;
+            family.wifeId = FamilyRecord.wifeId;
+            family.childCount = FamilyRecord.childCount;
+            for (LONG j = 0; j < family.childCount; ++j)
+                family.childIds[j] = FamilyRecord.childIds[j];
+        } else {
+            ShowErrorNumber(600);
+            family.husbandId.Clear();
+            family.wifeId.Clear();
+            family.childCount = 0;
+        }
+    }
+    if (!PersonRecord.parentFamilyId.empty()) {
+        ClearFamily();
+        if (FindFamily(PersonRecord.parentFamilyId) == 1) {
+            view.fatherId = FamilyRecord.husbandId;
+            view.motherId = FamilyRecord.wifeId;
+        }
+    }
+    // From here on PersonRecord is scratch: every name lookup overwrites it.
+    if (!view.fatherId.empty())
+        view.fatherName = NameOf(view.fatherId);
+    if (!view.motherId.empty())
+        view.motherName = NameOf(view.motherId);
+    for (LONG i = 0; i < view.familyCount; ++i) {
+        FamilyView& family = view.families[i];
+        family.husbandName = family.husbandId.empty() ? FixedText<41>() : NameOf(family.husbandId);
+        family.wifeName = family.wifeId.empty() ? FixedText<41>() : NameOf(family.wifeId);
+        for (LONG j = 0; j < family.childCount; ++j)
+            family.childNames[j] = NameOf(family.childIds[j]);
+    }
+    return 1;
+}

@@ -1,0 +1,142 @@
+// Files behind one read buffer: what is refused, how reads and seeks are served,
+// and writing a file whole.
+#include "platform/base/DosFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/engine/GedFixture.h"
+
+namespace {
+
+std::uint32_t OpenForReading(const std::string& path, HFILE& file)
+{
+    std::uint32_t action = 0;
+    return DosOpen(path.c_str(), &file, &action, 0, FILE_NORMAL,
+        OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE,
+        nullptr);
+}
+
+std::string ReadString(HFILE file, std::uint32_t length)
+{
+    std::string bytes(length, '\0');
+    std::uint32_t got = 0;
+    EXPECT_EQ(DosRead(file, bytes.data(), length, &got), NO_ERROR);
+    bytes.resize(got);
+    return bytes;
+}
+
+TEST(DosFileTest, RefusesWhatIsNotAReadableFile)
+{
+    FixtureFolder folder;
+    HFILE file = 0;
+    EXPECT_EQ(OpenForReading(folder.path + "/missing.ged", file), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(OpenForReading(folder.path, file), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(OpenForReading("", file), ERROR_FILE_NOT_FOUND);
+    std::string fifo = folder.path + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(OpenForReading(fifo, file), ERROR_OPEN_FAILED);
+    EXPECT_EQ(file, 0u);
+}
+
+TEST(DosFileTest, RefusesAFileWithoutReadPermission)
+{
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root reads every file";
+    FixtureFolder folder;
+    std::string path = folder.Write("secret.ged", "0 HEAD\r");
+    ::chmod(path.c_str(), 0200);
+    HFILE file = 0;
+    EXPECT_EQ(OpenForReading(path, file), ERROR_ACCESS_DENIED);
+}
+
+TEST(DosFileTest, RefusesAFileOf4GiBOrMore)
+{
+    FixtureFolder folder;
+    std::string path = folder.Write("huge.ged", "0 HEAD\r");
+    // A sparse file: its size costs no disk space.
+    ASSERT_EQ(::truncate(path.c_str(), off_t(1) << 32), 0);
+    HFILE file = 0;
+    EXPECT_EQ(OpenForReading(path, file), ERROR_FILE_TOO_LARGE);
+    ASSERT_EQ(::truncate(path.c_str(), (off_t(1) << 32) - 1), 0);
+    ASSERT_EQ(OpenForReading(path, file), NO_ERROR);
+    std::uint32_t size = 0;
+    EXPECT_EQ(DosQueryFileSize(file, &size), NO_ERROR);
+    EXPECT_EQ(size, 0xFFFFFFFFu);
+    DosClose(file);
+}
+
+TEST(DosFileTest, SeeksInsideTheBufferCostNoSystemRead)
+{
+    FixtureFolder folder;
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += char('a' + i % 26);
+    HFILE file = 0;
+    ASSERT_EQ(OpenForReading(folder.Write("bytes.ged", bytes), file), NO_ERROR);
+    std::uint64_t before = DosFileSystemReads();
+    EXPECT_EQ(ReadString(file, 10), bytes.substr(0, 10));
+    std::uint32_t position = 0;
+    for (int round = 0; round < 100; ++round) {
+        ASSERT_EQ(DosSetFilePtr(file, 5000 + round, FILE_BEGIN, &position), NO_ERROR);
+        EXPECT_EQ(ReadString(file, 3), bytes.substr(std::size_t(5000 + round), 3));
+        ASSERT_EQ(DosSetFilePtr(file, -3, FILE_CURRENT, &position), NO_ERROR);
+        EXPECT_EQ(position, std::uint32_t(5000 + round));
+    }
+    EXPECT_EQ(DosFileSystemReads() - before, 1u);
+    DosClose(file);
+}
+
+TEST(DosFileTest, ReadsAcrossBuffersAndStopsAtTheEnd)
+{
+    FixtureFolder folder;
+    std::string bytes;
+    for (int i = 0; i < 700000; ++i)
+        bytes += char('0' + i % 10);
+    HFILE file = 0;
+    ASSERT_EQ(OpenForReading(folder.Write("long.ged", bytes), file), NO_ERROR);
+    std::uint32_t position = 0;
+    ASSERT_EQ(DosSetFilePtr(file, 262140, FILE_BEGIN, &position), NO_ERROR);
+    EXPECT_EQ(ReadString(file, 10), bytes.substr(262140, 10));
+    EXPECT_EQ(ReadString(file, 600000), bytes.substr(262150));
+    EXPECT_EQ(ReadString(file, 10), "");
+    const char* peeked = nullptr;
+    std::uint32_t got = 0;
+    ASSERT_EQ(DosSetFilePtr(file, -4, FILE_END, &position), NO_ERROR);
+    ASSERT_EQ(DosPeek(file, 133, &peeked, &got, &position), NO_ERROR);
+    EXPECT_EQ(std::string(peeked, got), bytes.substr(bytes.size() - 4));
+    EXPECT_EQ(position, std::uint32_t(bytes.size() - 4));
+    EXPECT_EQ(DosSetFilePtr(file, -1, FILE_BEGIN, &position), ERROR_NEGATIVE_SEEK);
+    EXPECT_EQ(DosClose(file), NO_ERROR);
+    EXPECT_EQ(DosClose(file), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(DosRead(file, &got, 1, &got), ERROR_INVALID_HANDLE);
+}
+
+TEST(DosFileTest, WritesCreateAndReplaceAFile)
+{
+    FixtureFolder folder;
+    std::string path = folder.path + "/SETTINGS.INI";
+    for (const char* text : { "first and longer", "second" }) {
+        HFILE file = 0;
+        std::uint32_t action = 0;
+        ASSERT_EQ(
+            DosOpen(path.c_str(), &file, &action, 0, FILE_NORMAL,
+                OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS, OPEN_ACCESS_WRITEONLY, nullptr),
+            NO_ERROR);
+        std::uint32_t written = 0;
+        ASSERT_EQ(DosWrite(file, text, std::uint32_t(std::strlen(text)), &written), NO_ERROR);
+        EXPECT_EQ(written, std::strlen(text));
+        EXPECT_EQ(DosRead(file, &written, 1, &written), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(DosClose(file), NO_ERROR);
+    }
+    HFILE file = 0;
+    ASSERT_EQ(OpenForReading(path, file), NO_ERROR);
+    EXPECT_EQ(ReadString(file, 100), "second");
+    DosClose(file);
+}
+
+} // namespace

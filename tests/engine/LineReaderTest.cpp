@@ -1,0 +1,266 @@
+// The line reader: how lines end, how the parse splits them, and what carries
+// over from one line to the next.
+#include "engine/LineReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/engine/GedFixture.h"
+
+namespace {
+
+class LineReaderTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (GedFile != 0)
+            DosClose(GedFile);
+        GedFile = 0;
+    }
+
+    // Reads every line of bytes and returns their texts.
+    std::vector<std::string> ReadAll(const std::string& bytes)
+    {
+        ReadFrom(folder.Write("lines.ged", bytes));
+        std::vector<std::string> texts;
+        while (ReadGedLine() && texts.size() < 1000)
+            texts.push_back(CurrentLine.text.c_str());
+        return texts;
+    }
+
+    FixtureFolder folder;
+};
+
+struct LineCase {
+    const char* text;
+    LONG level;
+    const char* recordId;
+    const char* tag;
+    const char* value;
+};
+
+// Each line is read on its own, after the line "0 @I1@ INDI" set the carried state.
+TEST_F(LineReaderTest, ParsesLevelIdTagAndValue)
+{
+    const LineCase cases[] = {
+        { "0 @I1@ INDI", 0, "@I1@", "INDI", "" },
+        { "1 NAME John /Smith/", 1, "@I1@", "NAME", "John /Smith/" },
+        { "1 NAME  John", 1, "@I1@", "NAME", " John" },
+        { "1 BIRT", 1, "@I1@", "BIRT", "" },
+        { "0 TRLR", 0, "", "TRLR", "" },
+        { "0 HEAD", 0, "@I1@", "HEAD", "" },
+        { "1 FAMS @F2@", 1, "@I1@", "FAMS", "@F2@" },
+        { "0 @NOTE1@ NOTE Some text", 0, "@NOTE1@", "NOTE", "@ NOTE Some text" },
+        { "  2   DATE 1 JAN 1900  ", 2, "@I1@", "DATE", "1 JAN 1900  " },
+        { "1\tNOTE\ttabbed value", 1, "@I1@", "NOTE", "tabbed value" },
+        { "+3 PLAC x", 3, "@I1@", "PLAC", "x" },
+        { "-1 PLAC x", -1, "@I1@", "PLAC", "x" },
+        { "12NAME glued", 12, "@I1@", "NAME", "glued" },
+        { "99999999999999999999 NOTE x", 2147483647, "@I1@", "NOTE", "x" },
+        { "-99999999999999999999 NOTE x", -2147483647 - 1, "@I1@", "NOTE", "x" },
+    };
+    for (const LineCase& c : cases) {
+        CurrentLine = GedLine {};
+        CurrentLine.text = "0 @I1@ INDI";
+        ParseGedLine();
+        CurrentLine.text = c.text;
+        ParseGedLine();
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CurrentLine.level, c.level);
+        EXPECT_EQ(CurrentLine.recordId, c.recordId);
+        EXPECT_EQ(CurrentLine.tag, c.tag);
+        EXPECT_EQ(CurrentLine.value, c.value);
+    }
+}
+
+TEST_F(LineReaderTest, ShortLinesTakeWhatEarlierLinesLeft)
+{
+    ReadFrom(folder.Write("carry.ged", "0 @I1@ INDI\r1 SEX M\r\r1 BIRT\r   \rx y\r2\r0 @F1@\r"));
+    ASSERT_TRUE(ReadGedLine());
+    ASSERT_TRUE(ReadGedLine());
+    // A blank line repeats the line before it, without a value.
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.text, "");
+    EXPECT_EQ(CurrentLine.level, 1);
+    EXPECT_EQ(CurrentLine.tag, "SEX");
+    EXPECT_EQ(CurrentLine.value, "");
+    EXPECT_EQ(CurrentLine.items, -1);
+    // An earlier line's third word does not become a value.
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.tag, "BIRT");
+    EXPECT_EQ(CurrentLine.value, "");
+    // White space only, and a line that does not begin with a number.
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.tag, "BIRT");
+    EXPECT_EQ(CurrentLine.items, -1);
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.tag, "BIRT");
+    EXPECT_EQ(CurrentLine.level, 1);
+    EXPECT_EQ(CurrentLine.items, 0);
+    // Only a level: the tag word stays.
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.level, 2);
+    EXPECT_EQ(CurrentLine.tag, "BIRT");
+    // A level and an id take the tag from an earlier line's second word.
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.recordId, "@F1@");
+    EXPECT_EQ(CurrentLine.tag, "M");
+    EXPECT_FALSE(ReadGedLine());
+    EXPECT_TRUE(CurrentLine.endOfFile);
+}
+
+TEST_F(LineReaderTest, LineEndsOfEveryKindGiveTheSameLines)
+{
+    const std::string lines = "0 HEAD\n1 SOUR X\n0 @I1@ INDI\n1 NAME A /B/\n0 TRLR\n";
+    for (const char* end : { "\r", "\n", "\n\r" }) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        std::vector<std::string> texts = ReadAll(WithLineEnds(lines, end));
+        EXPECT_EQ(texts,
+            (std::vector<std::string> { "0 HEAD", "1 SOUR X", "0 @I1@ INDI", "1 NAME A /B/", "0 TRLR" }));
+    }
+    // In CR LF files each text begins with the LF of the line before it.
+    std::vector<std::string> texts = ReadAll(WithLineEnds(lines, "\r\n"));
+    EXPECT_EQ(texts,
+        (std::vector<std::string> {
+            "0 HEAD", "\n1 SOUR X", "\n0 @I1@ INDI", "\n1 NAME A /B/", "\n0 TRLR", "\n" }));
+}
+
+TEST_F(LineReaderTest, OffsetIsWhereTheTextBegins)
+{
+    ReadFrom(folder.Write("crlf.ged", "0 HEAD\r\n1 SOUR X\r\n"));
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.offset, 0u);
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.offset, 7u); // the LF after the first CR
+    EXPECT_EQ(CurrentLine.text, "\n1 SOUR X");
+    EXPECT_EQ(CurrentLine.value, "X");
+
+    ReadFrom(folder.Write("lfcr.ged", "0 HEAD\n\r1 SOUR X\n\r"));
+    ASSERT_TRUE(ReadGedLine());
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.offset, 8u);
+    EXPECT_EQ(CurrentLine.text, "1 SOUR X");
+    EXPECT_FALSE(ReadGedLine());
+}
+
+TEST_F(LineReaderTest, Utf8ByteOrderMarkIsPassedOver)
+{
+    ReadFrom(folder.Write("bom.ged",
+        "\xEF\xBB\xBF"
+        "0 HEAD\n1 CHAR UTF-8\n"));
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.offset, 3u);
+    EXPECT_EQ(CurrentLine.text, "0 HEAD");
+    EXPECT_EQ(CurrentLine.tag, "HEAD");
+    // Setting the file back to the first line reads it again the same way.
+    ULONG position = 0;
+    DosSetFilePtr(GedFile, 0, FILE_BEGIN, &position);
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.offset, 3u);
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.value, "UTF-8");
+}
+
+TEST_F(LineReaderTest, LastLineWithoutEndIsReadToItsLastByte)
+{
+    EXPECT_EQ(ReadAll("0 HEAD\r0 TRLR"), (std::vector<std::string> { "0 HEAD", "0 TRLR" }));
+    EXPECT_TRUE(CurrentLine.endOfFile);
+    EXPECT_EQ(
+        ReadAll("0 A LONG FIRST LINE\r1 B"), (std::vector<std::string> { "0 A LONG FIRST LINE", "1 B" }));
+    EXPECT_TRUE(ReadAll("").empty());
+    EXPECT_TRUE(CurrentLine.endOfFile);
+}
+
+TEST_F(LineReaderTest, LongLinesComeInPiecesOf132Bytes)
+{
+    std::string first = "1 NOTE " + std::string(193, 'a'); // 200 bytes before the CR
+    std::vector<std::string> texts = ReadAll(first + "\r1 SEX F\r");
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], first.substr(0, 132));
+    EXPECT_EQ(texts[1], first.substr(132));
+    EXPECT_EQ(texts[2], "1 SEX F");
+
+    // The second piece is parsed on its own: no number, so it repeats the NOTE line.
+    ReadFrom(folder.Write("piece.ged", first + "\r"));
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.value, std::string(125, 'a'));
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.offset, 132u);
+    EXPECT_EQ(CurrentLine.level, 1);
+    EXPECT_EQ(CurrentLine.tag, "NOTE");
+    EXPECT_EQ(CurrentLine.value, "");
+
+    // Thousands of bytes in one line, with LF ends: pieces, then the next line.
+    texts = ReadAll("1 NOTE " + std::string(5000, 'b') + "\n1 SEX M\n");
+    ASSERT_EQ(texts.size(), 39u); // 38 pieces of the 5007 bytes
+    EXPECT_EQ(texts.back(), "1 SEX M");
+}
+
+TEST_F(LineReaderTest, LfAtThePieceBoundaryStillTakesItsCr)
+{
+    // The LF is the 132nd byte and its CR the 133rd, beyond the text.
+    std::string line = "1 NOTE " + std::string(124, 'c');
+    ASSERT_EQ(line.size(), 131u);
+    std::vector<std::string> texts = ReadAll(line + "\n\r1 SEX F\n\r");
+    EXPECT_EQ(texts, (std::vector<std::string> { line, "1 SEX F" }));
+}
+
+TEST_F(LineReaderTest, ZeroByteEndsTheText)
+{
+    std::string bytes = std::string("1 NOTE ab\0cd\r1 SEX F\r", 21);
+    ReadFrom(folder.Write("zero.ged", bytes));
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.text, "1 NOTE ab");
+    EXPECT_EQ(CurrentLine.value, "ab");
+    // No CR was found before the zero, so the read goes on after all the bytes read.
+    EXPECT_FALSE(ReadGedLine());
+}
+
+TEST_F(LineReaderTest, TagsLongerThanFourCharactersStayDifferent)
+{
+    const char* lines[] = { "1 NAMES Anna", "1 DATEX 1900", "1 _MARNM Berg" };
+    for (const char* text : lines) {
+        CurrentLine = GedLine {};
+        CurrentLine.text = text;
+        ParseGedLine();
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(CurrentLine.tag == "NAME");
+        EXPECT_FALSE(CurrentLine.tag == "DATE");
+        EXPECT_FALSE(CurrentLine.tag == "_MAR");
+        EXPECT_EQ(CurrentLine.tag.size(), 4u);
+    }
+    // The value still starts after the whole tag word.
+    EXPECT_EQ(CurrentLine.value, "Berg");
+}
+
+TEST_F(LineReaderTest, IdsLongerThanTheirFieldsStillMatchTheirLines)
+{
+    std::string id = "@I" + std::string(40, '7') + "@";
+    CurrentLine = GedLine {};
+    CurrentLine.text = ("0 " + id + " INDI").c_str();
+    ParseGedLine();
+    EXPECT_EQ(CurrentLine.recordId, id);
+    IdText stored(id);
+    EXPECT_EQ(stored.size(), IdLength);
+    EXPECT_TRUE(RecordIdIs(stored));
+    EXPECT_FALSE(RecordIdIs(id));
+}
+
+TEST_F(LineReaderTest, ReadingLineByLineCostsOneSystemReadPerBuffer)
+{
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes += "1 NOTE line " + std::to_string(i) + "\r\n";
+    ReadFrom(folder.Write("many.ged", bytes));
+    std::uint64_t before = DosFileSystemReads();
+    int lines = 0;
+    while (ReadGedLine())
+        ++lines;
+    EXPECT_EQ(lines, 2001);
+    // 40 KB of lines fit one buffer; the end of the file takes one more read at most.
+    EXPECT_LE(DosFileSystemReads() - before, 2u);
+}
+
+} // namespace
