@@ -108,3 +108,158 @@ TEST_F(ShellTest, AnEmptyOrCancelledFindIdLooksNothingUp)
         EXPECT_TRUE(BoxesSince(before).empty());
     }
 }
+
+TEST_F(ShellTest, ASecondFileClosesThePersonWindowsAndOpensFamilyAndHeaderAtOnce)
+{
+    Start(Write("small.ged", SmallFamily));
+    RunUntil([] { return HeaderWindowOpen && FamilyWindowOpen; });
+    Command(IDM_FULLRECORD);
+    FamilyKey = "@F1@";
+    WinPostMsg(MainClient, UM_FAMILYDETAILS, 0, 0);
+    HeadlessRunUntilIdle();
+    ASSERT_TRUE(PersonRecordWindowOpen && FamilyDetailsWindowOpen);
+    HWND oldHeader = HeaderFrame, oldFamily = FamilyFrame, details = FamilyDetailsFrame;
+
+    std::string second = Write("second.ged",
+        "0 HEAD\n0 @X1@ INDI\n1 NAME Eve /Zed/\n1 FAMS @G1@\n0 @X2@ INDI\n1 NAME Adam /Zed/\n1 FAMS @G1@\n"
+        "0 @G1@ FAM\n1 HUSB @X2@\n1 WIFE @X1@\n0 TRLR\n");
+    backend().answerFileDialog
+        = [&](HWND dialog, const FileDialogRequest&) { WinInputFileDialogAnswer(dialog, true, second); };
+    Command(IDM_NEWFILE);
+    DismissIndexingWhenDone();
+    RunUntil([] { return PersonViewValid.load() && HeaderWindowOpen && FamilyWindowOpen; });
+    HeadlessRunUntilIdle();
+
+    EXPECT_FALSE(PersonRecordWindowOpen);
+    EXPECT_TRUE(FramesOf("INDINFO").empty());
+    EXPECT_NE(HeaderFrame, oldHeader);
+    EXPECT_NE(FamilyFrame, oldFamily);
+    EXPECT_EQ(FramesOf("GEDINFO").size(), 1u);
+    EXPECT_EQ(FramesOf("FAMINFO").size(), 1u);
+    EXPECT_TRUE(FamilyDetailsWindowOpen);
+    EXPECT_EQ(FamilyDetailsFrame, details) << "the family details window keeps the old record";
+    EXPECT_EQ(PersonView.id, "@X2@");
+    EXPECT_EQ(WindowTitle, "PMKinscroll - " + second);
+    // The family window follows the new file's first person once indexing is done.
+    ASSERT_GE(FamilyList.entryCount, 1);
+    EXPECT_EQ(FamilyList.entries[0].personId, "@X1@");
+}
+
+TEST_F(ShellTest, AnOpenFamilyWindowFollowsTheCurrentPersonAndAClosedOneStaysClosed)
+{
+    Start(Write("small.ged", SmallFamily));
+    RunUntil([] { return FamilyWindowOpen; });
+    HWND before = FamilyFrame;
+    Command(IDM_NEXT); // Mary Jones, wife of F1
+    EXPECT_EQ(PersonView.id, "@I2@");
+    EXPECT_TRUE(FamilyWindowOpen);
+    EXPECT_NE(FamilyFrame, before);
+    EXPECT_EQ(FramesOf("FAMINFO").size(), 1u);
+    ASSERT_EQ(FamilyList.entryCount, 2);
+    EXPECT_EQ(FamilyList.entries[0].personId, "@I1@");
+
+    WinSendMsg(FamilyClient, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(FamilyWindowOpen);
+    Command(IDM_NEXT);
+    EXPECT_EQ(PersonView.id, "@I1@");
+    EXPECT_FALSE(FamilyWindowOpen);
+    EXPECT_TRUE(FramesOf("FAMINFO").empty());
+}
+
+TEST_F(ShellTest, ShowFullRecordTwiceGivesOneWindow)
+{
+    Start(Write("small.ged", SmallFamily));
+    Command(IDM_FULLRECORD);
+    Command(IDM_FULLRECORD);
+    EXPECT_EQ(FramesOf("INDINFO").size(), 1u);
+    EXPECT_TRUE(PersonRecordWindowOpen);
+}
+
+TEST_F(ShellTest, FatherAndMotherFollowTheParentsOrSayTheyAreMissing)
+{
+    Start(Write("small.ged", SmallFamily));
+    std::size_t before = WinRecordedMessageBoxes().size();
+    Command(IDM_FATHER);
+    Command(IDM_MOTHER);
+    std::vector<MessageBoxRecord> boxes = BoxesSince(before);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Father info not available");
+    EXPECT_EQ(boxes[0].caption, "");
+    EXPECT_EQ(boxes[1].text, "Mother info not available");
+
+    Command(IDM_LASTPERSON); // Tom, child of John and Mary
+    Command(IDM_MOTHER);
+    EXPECT_EQ(PersonView.id, "@I2@");
+    Command(IDM_LASTPERSON);
+    Command(IDM_FATHER);
+    EXPECT_EQ(PersonView.id, "@I1@");
+}
+
+TEST_F(ShellTest, MovingSizingOrMinimisingTheMainWindowIsRememberedAtOnce)
+{
+    Start(Write("small.ged", SmallFamily));
+    WinInputFramePos(MainFrame, 40, 60, 700, 500);
+    HeadlessRunUntilIdle();
+    EXPECT_EQ(SettingsBlock.mainWindow.x, 40);
+    EXPECT_EQ(SettingsBlock.mainWindow.cy, 500);
+    WinInputFrameMinMax(MainFrame, SWP_MINIMIZE, 0, 0, 160, 30);
+    HeadlessRunUntilIdle();
+    EXPECT_EQ(SettingsBlock.mainWindow.cx, 160);
+    EXPECT_EQ(SettingsBlock.mainWindow.cy, 30);
+}
+
+TEST_F(ShellTest, CancellingIndexingGreysTheMenusUntilAFileIsIndexedCompletely)
+{
+    std::string big = Write("many.ged", ManyPeople(300000));
+    bool cancelled = false;
+    backend().Then([&] {
+        HWND box = HeadlessOpenDialog(IDD_INDEXING);
+        if (!box)
+            return false;
+        cancelled = !IndexingDone.load();
+        WinInputButton(WinWindowFromID(box, DID_OK));
+        return true;
+    });
+    FreshShell();
+    Start(big);
+    ASSERT_TRUE(cancelled) << "indexing ended before the box could cancel it";
+    for (USHORT id : IndexMenuItems)
+        EXPECT_TRUE(MenuItemDisabled(id)) << id;
+    EXPECT_FALSE(MenuItemDisabled(IDM_FILE));
+    EXPECT_FALSE(PersonViewValid.load());
+    EXPECT_TRUE(IndexingDone.load());
+    std::vector<std::string> texts = PanelTexts();
+    EXPECT_EQ(texts, (std::vector<std::string> { "Person: ", "Birth: ", "Death: ", "Father: ", "Mother: " }));
+
+    std::string small = Write("small.ged", SmallFamily);
+    backend().answerFileDialog
+        = [&](HWND dialog, const FileDialogRequest&) { WinInputFileDialogAnswer(dialog, true, small); };
+    Command(IDM_NEWFILE);
+    DismissIndexingWhenDone();
+    RunUntil([] { return PersonViewValid.load() && !MenuItemDisabled(IDM_SEARCH); });
+    for (USHORT id : IndexMenuItems)
+        EXPECT_FALSE(MenuItemDisabled(id)) << id;
+}
+
+TEST_F(ShellTest, TheIndexingBoxStaysUpAfterIndexingUntilCancelWhichThenLeavesTheMenus)
+{
+    std::string big = Write("many.ged", ManyPeople(300000));
+    bool upAfterIndexing = false;
+    backend().Then([&] {
+        HWND box = HeadlessOpenDialog(IDD_INDEXING);
+        // Wait inside the box until indexing has ended and its UM_REFRESH has come.
+        if (!box || !PersonViewValid.load() || MenuItemDisabled(IDM_SEARCH) || PanelTexts().size() < 10)
+            return false;
+        upAfterIndexing = true;
+        WinInputButton(WinWindowFromID(box, DID_OK));
+        return true;
+    });
+    FreshShell();
+    // Make the first paint find indexing still running.
+    Start(big);
+    ASSERT_TRUE(upAfterIndexing);
+    EXPECT_EQ(HeadlessOpenDialog(IDD_INDEXING), 0u);
+    for (USHORT id : IndexMenuItems)
+        EXPECT_FALSE(MenuItemDisabled(id)) << id;
+    EXPECT_TRUE(PersonViewValid.load());
+}

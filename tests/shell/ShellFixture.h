@@ -168,3 +168,23 @@ protected:
     std::filesystem::path dir;
     bool started = false;
 };
+
+// Many people, so that indexing takes long enough for the Indexing box to be
+// seen while it runs.
+inline std::string ManyPeople(int count)
+{
+    std::string text = "0 HEAD\n1 SOUR TEST\n";
+    text.reserve(std::size_t(count) * 40);
+    for (int i = 1; i <= count; ++i)
+        text += "0 @P" + std::to_string(i) + "@ INDI\n1 NAME Given" + std::to_string(i % 977) + " /Name"
+            + std::to_string(i % 131) + "/\n";
+    text += "0 TRLR\n";
+    return text;
+}
+
+inline bool MenuItemDisabled(USHORT id)
+{
+    return (WinSendMsg(MainMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MIA_DISABLED) & MIA_DISABLED) != 0;
+}
+
+inline const USHORT IndexMenuItems[] = { IDM_SEARCH, IDM_INDIVIDUAL, IDM_NEXT, IDM_PREVIOUS, IDM_HEADERINFO };
