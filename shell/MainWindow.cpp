@@ -94,11 +94,12 @@ ChildWindow RecordDetailsWindow()
 
 void OpenChildWindow(const ChildWindow& w)
 {
+    // The slot as remembered, before the new frame reports its first size.
+    const SWP pos = w.slot;
     ULONG flags = w.frameFlags;
     w.frame = WinCreateStdWindow(
         MainClient, WS_VISIBLE, &flags, w.windowClass, w.title, 0, NULLHANDLE, w.frameId, &w.client);
-    WinSetWindowPos(
-        w.frame, HWND_TOP, w.slot.x, w.slot.y, w.slot.cx, w.slot.cy, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+    WinSetWindowPos(w.frame, HWND_TOP, pos.x, pos.y, pos.cx, pos.cy, SWP_SIZE | SWP_MOVE | SWP_SHOW);
     if (w.takesFocus)
         WinSetFocus(HWND_DESKTOP, w.frame);
     w.open = true;

@@ -91,12 +91,14 @@ void RegisterWindowClasses()
 
 void CreateMainWindow()
 {
+    // The new frame reports its first, empty size into the slot; the place to
+    // restore is the one read from the settings file.
+    const SWP pos = SettingsBlock.mainWindow;
     ULONG flags = MainFrameFlags;
     HWND client = NULLHANDLE;
     MainFrame = WinCreateStdWindow(
         HWND_DESKTOP, WS_VISIBLE, &flags, "PMKINSR", "", 0, NULLHANDLE, ID_MAINFRAME, &client);
     MainClient = client;
-    const SWP& pos = SettingsBlock.mainWindow;
     WinSetWindowPos(MainFrame, HWND_TOP, pos.x, pos.y, pos.cx, pos.cy, SWP_SIZE | SWP_MOVE | SWP_SHOW);
     MainMenu = WinWindowFromID(MainFrame, FID_MENU);
 }

@@ -125,8 +125,8 @@ TEST_F(ShellTest, ASecondFileClosesThePersonWindowsAndOpensFamilyAndHeaderAtOnce
         "0 @G1@ FAM\n1 HUSB @X2@\n1 WIFE @X1@\n0 TRLR\n");
     backend().answerFileDialog
         = [&](HWND dialog, const FileDialogRequest&) { WinInputFileDialogAnswer(dialog, true, second); };
-    Command(IDM_NEWFILE);
     DismissIndexingWhenDone();
+    Command(IDM_NEWFILE);
     RunUntil([] { return PersonViewValid.load() && HeaderWindowOpen && FamilyWindowOpen; });
     HeadlessRunUntilIdle();
 
@@ -234,8 +234,8 @@ TEST_F(ShellTest, CancellingIndexingGreysTheMenusUntilAFileIsIndexedCompletely)
     std::string small = Write("small.ged", SmallFamily);
     backend().answerFileDialog
         = [&](HWND dialog, const FileDialogRequest&) { WinInputFileDialogAnswer(dialog, true, small); };
-    Command(IDM_NEWFILE);
     DismissIndexingWhenDone();
+    Command(IDM_NEWFILE);
     RunUntil([] { return PersonViewValid.load() && !MenuItemDisabled(IDM_SEARCH); });
     for (USHORT id : IndexMenuItems)
         EXPECT_FALSE(MenuItemDisabled(id)) << id;

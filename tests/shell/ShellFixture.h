@@ -115,7 +115,10 @@ protected:
     {
         backend().Then(std::move(fn));
         HeadlessRunUntilIdle();
-        EXPECT_FALSE(backend().stalled);
+        EXPECT_FALSE(backend().stalled)
+            << "valid " << PersonViewValid.load() << " done " << IndexingDone.load() << " header "
+            << HeaderWindowOpen << " family " << FamilyWindowOpen << " record " << PersonRecordWindowOpen
+            << " boxes " << WinRecordedMessageBoxes().size();
     }
 
     void Command(USHORT id)
