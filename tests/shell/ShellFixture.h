@@ -11,6 +11,7 @@
 
 #include "engine/FileOpening.h"
 #include "engine/IndexThread.h"
+#include "engine/RecordIndex.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "queries/PersonLookup.h"
 #include "resources/Pmkins.h"
