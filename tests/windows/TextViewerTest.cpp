@@ -51,3 +51,180 @@ TEST(TextViewerScrolling, FollowsTheScrollRules)
         EXPECT_EQ(ScrolledTopLine(s.topLine, s.lastVisibleLine, s.rowCount, s.command, s.slider), s.expected)
             << s.what;
 }
+
+// The windows themselves, on a small family through the headless desktop.
+#include "queries/RecordListings.h"
+#include "tests/shell/ShellFixture.h"
+#include "windows/TextViewer.h"
+
+namespace {
+
+std::vector<std::string> Drawn(HWND client)
+{
+    std::vector<std::string> texts;
+    if (const WindowView* view = WinQueryView(client))
+        for (const DrawOp& op : view->picture)
+            if (op.kind == DrawOp::Kind::Text)
+                texts.push_back(op.text);
+    return texts;
+}
+
+const ScrollBarView& ScrollOf(HWND client)
+{
+    return WinQueryView(WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_VERTSCROLL))->scroll;
+}
+
+void Scroll(HWND client, USHORT command, USHORT position = 0)
+{
+    WinSendMsg(client, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(position, command));
+    HeadlessRunUntilIdle();
+}
+
+void Key(HWND client, USHORT virtualKey)
+{
+    HeadlessPressKey(client, virtualKey, KC_VIRTUALKEY);
+    HeadlessRunUntilIdle();
+}
+
+// A person with many lines, so that the record is longer than the window.
+std::string LongRecord()
+{
+    std::string text = "0 HEAD\n0 @I1@ INDI\n1 NAME Long /Record/\n";
+    for (int i = 0; i < 40; ++i)
+        text += "1 NOTE line " + std::to_string(i) + "\n";
+    text += "0 @F1@ FAM\n1 HUSB @I1@\n";
+    for (int i = 0; i < 30; ++i)
+        text += "1 NOTE family line " + std::to_string(i) + "\n";
+    return text + "0 @F2@ FAM\n1 HUSB @I1@\n0 TRLR\n";
+}
+
+} // namespace
+
+TEST_F(ShellTest, ThePersonRecordWindowShowsTheRecordAndPagesThroughIt)
+{
+    Start(Write("long.ged", LongRecord()));
+    Command(IDM_FULLRECORD);
+    HWND client = PersonRecordClient;
+    std::vector<std::string> rows = Drawn(client);
+    USHORT count = PersonLines.rowCount;
+    ASSERT_EQ(count, 42); // the INDI line, NAME and forty notes
+    ASSERT_FALSE(rows.empty());
+    ASSERT_LT(rows.size(), count) << "the window is smaller than the record";
+    EXPECT_EQ(rows[0], std::string(PersonLines.rows[0].view()));
+    USHORT shown = USHORT(rows.size());
+    EXPECT_EQ(PersonRecordViewer.lastVisibleLine, shown - 1);
+    EXPECT_EQ(ScrollOf(client).last, count);
+    EXPECT_EQ(ScrollOf(client).total, count);
+    EXPECT_EQ(ScrollOf(client).visible, PersonRecordViewer.linesFit);
+
+    Key(client, VK_PAGEDOWN);
+    EXPECT_EQ(PersonRecordViewer.topLine, shown);
+    EXPECT_EQ(Drawn(client)[0], std::string(PersonLines.rows[shown].view()));
+    Key(client, VK_PAGEUP);
+    EXPECT_EQ(PersonRecordViewer.topLine, 1) << "the old top row is now the bottom one";
+    Key(client, VK_END);
+    EXPECT_EQ(PersonRecordViewer.topLine, count - 1);
+    EXPECT_EQ(Drawn(client).size(), 1u);
+    Scroll(client, SB_LINEDOWN);
+    EXPECT_EQ(PersonRecordViewer.topLine, count);
+    EXPECT_TRUE(Drawn(client).empty());
+    EXPECT_EQ(ScrollOf(client).position, count);
+    Key(client, VK_HOME);
+    EXPECT_EQ(PersonRecordViewer.topLine, 0);
+    Scroll(client, SB_SLIDERTRACK, count);
+    EXPECT_TRUE(Drawn(client).empty());
+    Scroll(client, SB_SLIDERPOSITION, count);
+    EXPECT_EQ(Drawn(client).size(), 1u);
+}
+
+TEST_F(ShellTest, RefreshShowsTheNewFamilyRecordFromItsFirstRow)
+{
+    Start(Write("long.ged", LongRecord()));
+    FamilyKey = "@F1@";
+    WinPostMsg(MainClient, UM_FAMILYDETAILS, 0, 0);
+    HeadlessRunUntilIdle();
+    ASSERT_TRUE(FamilyDetailsWindowOpen);
+    HWND client = FamilyDetailsClient;
+    Key(client, VK_END);
+    ASSERT_GT(FamilyDetailsViewer.topLine, 0);
+    FamilyKey = "@F2@";
+    WinPostMsg(MainClient, UM_FAMILYDETAILS, 0, 0);
+    HeadlessRunUntilIdle();
+    EXPECT_EQ(FamilyDetailsClient, client) << "the open window is refreshed, not made again";
+    EXPECT_EQ(FamilyDetailsViewer.topLine, 0);
+    std::vector<std::string> rows = Drawn(client);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].find("@F2@"), std::string::npos);
+}
+
+TEST_F(ShellTest, QuitClosesEveryRecordWindowButTheHeader)
+{
+    Start(Write("small.ged", SmallFamily));
+    RunUntil([] { return HeaderWindowOpen; });
+    Command(IDM_FULLRECORD);
+    FamilyKey = "@F1@";
+    WinPostMsg(MainClient, UM_FAMILYDETAILS, 0, 0);
+    OtherKey = "@N1@";
+    WinPostMsg(MainClient, UM_RECORDDETAILS, 0, 0);
+    HeadlessRunUntilIdle();
+    for (HWND client : { HeaderClient, PersonRecordClient, FamilyDetailsClient, RecordDetailsClient })
+        WinSendMsg(client, WM_QUIT, 0, 0);
+    EXPECT_TRUE(HeaderWindowOpen);
+    EXPECT_EQ(FramesOf("GEDINFO").size(), 1u);
+    EXPECT_FALSE(PersonRecordWindowOpen);
+    EXPECT_FALSE(FamilyDetailsWindowOpen);
+    EXPECT_FALSE(RecordDetailsWindowOpen);
+    EXPECT_TRUE(FramesOf("INDINFO").empty());
+    EXPECT_TRUE(FramesOf("FAMMORE").empty());
+    EXPECT_TRUE(FramesOf("OTHRINFO").empty());
+}
+
+TEST_F(ShellTest, OnlyFramesAboveTheirLimitsAreRemembered)
+{
+    Start(Write("small.ged", SmallFamily));
+    RunUntil([] { return HeaderWindowOpen; });
+    Command(IDM_FULLRECORD);
+    struct Move {
+        bool header;
+        LONG cx, cy;
+        bool kept;
+    } moves[] = {
+        { true, 100, 300, false },
+        { true, 101, 100, false },
+        { true, 101, 101, true },
+        { false, 150, 300, false },
+        { false, 151, 101, true },
+    };
+    for (const Move& m : moves) {
+        HWND frame = m.header ? HeaderFrame : PersonRecordFrame;
+        SWP& slot = m.header ? SettingsBlock.headerWindow : SettingsBlock.personRecordWindow;
+        SWP before = slot;
+        WinInputFramePos(frame, 33, 44, m.cx, m.cy);
+        HeadlessRunUntilIdle();
+        if (m.kept) {
+            EXPECT_EQ(slot.cx, m.cx);
+            EXPECT_EQ(slot.x, 33);
+        } else {
+            EXPECT_EQ(slot.cx, before.cx) << m.cx << " x " << m.cy;
+            EXPECT_EQ(slot.cy, before.cy) << m.cx << " x " << m.cy;
+        }
+    }
+}
+
+TEST_F(ShellTest, AWindowLowerThanALineDrawsNothing)
+{
+    Start(Write("small.ged", SmallFamily));
+    RunUntil([] { return HeaderWindowOpen; });
+    RECTL client;
+    WinQueryWindowRect(HeaderClient, &client);
+    SWP frame;
+    WinQueryWindowPos(HeaderFrame, &frame);
+    // Leave the client 10 pixels high: less than the 16 of a line.
+    WinSetWindowPos(HeaderFrame, 0, frame.x, frame.y, frame.cx, frame.cy - (client.yTop - 10), SWP_SIZE);
+    HeadlessRunUntilIdle();
+    WinQueryWindowRect(HeaderClient, &client);
+    ASSERT_EQ(client.yTop, 10);
+    EXPECT_TRUE(Drawn(HeaderClient).empty());
+    EXPECT_EQ(HeaderViewer.linesFit, 0);
+    EXPECT_EQ(ScrollOf(HeaderClient).visible, 0);
+}
