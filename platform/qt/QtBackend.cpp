@@ -791,6 +791,13 @@ void QtBackend::Place(const WindowView& window, Shown& shown)
         QMargins insets = MdiInsets();
         rect.translate(-insets.left(), -insets.top());
     }
+    if (window.kind == WinKind::EntryField) {
+        // An entry field's margin lies around its text, as the desktop's own
+        // fields draw their frame outside the line of text.
+        int missing = widget->sizeHint().height() - rect.height();
+        if (missing > 0)
+            rect.adjust(0, -missing / 2, 0, missing - missing / 2);
+    }
     widget->setGeometry(rect);
 }
 

@@ -80,6 +80,7 @@ QtHelpWindow::QtHelpWindow()
     splitter->addWidget(indexList);
     splitter->addWidget(panelText);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({ 180, 460 });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(backButton);
     buttons->addWidget(indexButton);
