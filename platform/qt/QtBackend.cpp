@@ -858,8 +858,14 @@ void QtBackend::WindowChanged(const WindowView& window, ULONG changes)
                 widget->show();
         }
     }
-    if (changes & ChangePosition)
+    if (changes & ChangePosition) {
         Place(window, shown);
+        // Children keep their place from this window's bottom edge, so a new
+        // height moves them on Qt's top-down axis.
+        for (auto& [child, childShown] : windows)
+            if (const WindowView* view = WinQueryView(child); view && view->parent == window.hwnd)
+                Place(*view, *childShown);
+    }
     if (changes & ChangeText) {
         QString text = QString::fromUtf8(window.text);
         switch (window.kind) {

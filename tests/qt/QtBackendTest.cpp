@@ -187,20 +187,41 @@ MRESULT TestViewerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
 }
 
+MenuItemTemplate Item(
+    const char* text, USHORT id, USHORT style = MIS_TEXT, std::vector<MenuItemTemplate> submenu = {})
+{
+    MenuItemTemplate item;
+    item.text = text;
+    item.id = id;
+    item.style = style;
+    item.submenu = std::move(submenu);
+    return item;
+}
+
 const ResourceSet& TestResources()
 {
-    static const ResourceSet resources {
-        { MenuTemplate { 1,
-            {
-                MenuItemTemplate { "~File", 1, MIS_SUBMENU, 0,
-                    { MenuItemTemplate { "~New GEDCOM file\tF2", 10 },
-                        MenuItemTemplate { "", MIT_NONE, MIS_SEPARATOR },
-                        MenuItemTemplate { "E~xit\tF3", 12 } } },
-                MenuItemTemplate { "~Search", 2, MIS_SUBMENU, 0, { MenuItemTemplate { "~1st Person", 20 } } },
-                MenuItemTemplate { "~Next", 23 },
-            } } },
-        { AcceleratorTable { 1, { AcceleratorEntry { AF_VIRTUALKEY, VK_F8, 23 } } } },
-    };
+    static const ResourceSet resources = [] {
+        ResourceSet set;
+        MenuTemplate menu;
+        menu.id = 1;
+        menu.items = {
+            Item("~File", 1, MIS_SUBMENU,
+                { Item("~New GEDCOM file\tF2", 10), Item("", MIT_NONE, MIS_SEPARATOR),
+                    Item("E~xit\tF3", 12) }),
+            Item("~Search", 2, MIS_SUBMENU, { Item("~1st Person", 20) }),
+            Item("~Next", 23),
+        };
+        set.menus.push_back(menu);
+        AcceleratorTable keys;
+        keys.id = 1;
+        AcceleratorEntry f8;
+        f8.flags = AF_VIRTUALKEY;
+        f8.key = VK_F8;
+        f8.command = 23;
+        keys.entries.push_back(f8);
+        set.accelerators.push_back(keys);
+        return set;
+    }();
     return resources;
 }
 
@@ -328,6 +349,22 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     EXPECT_EQ(place.y, clientRect.yTop - 40 - 200);
     EXPECT_FALSE(Got.moves.empty());
 
+    // The user makes the main window taller: its client follows, and the child
+    // frame keeps its distance from the client's bottom edge.
+    main->resize(640, 460);
+    Settle(hab, client);
+    SWP mainPlace;
+    WinQueryWindowPos(frame, &mainPlace);
+    EXPECT_EQ(mainPlace.cx, 640);
+    EXPECT_EQ(mainPlace.cy, 460);
+    RECTL taller;
+    WinQueryWindowRect(client, &taller);
+    EXPECT_EQ(taller.yTop, clientRect.yTop + 60);
+    EXPECT_EQ(mainClient->size(), QSize(taller.xRight, taller.yTop));
+    WinQueryWindowPos(viewer, &place);
+    EXPECT_EQ(place.y, clientRect.yTop - 40 - 200);
+    EXPECT_EQ(sub->geometry(), QRect(320, taller.yTop - place.y - 200, 250, 200));
+
     // The list box: the user's choice and double-click reach the owner.
     auto* listView = qobject_cast<QListView*>(backend.WidgetOf(list));
     ASSERT_NE(listView, nullptr);
@@ -416,32 +453,56 @@ MRESULT SelectNameProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
 }
 
+DialogControl Control(
+    const char* windowClass, const char* text, USHORT id, SHORT x, SHORT y, SHORT cx, SHORT cy, ULONG style)
+{
+    DialogControl control;
+    control.windowClass = windowClass;
+    control.text = text;
+    control.id = id;
+    control.x = x;
+    control.y = y;
+    control.cx = cx;
+    control.cy = cy;
+    control.style = style;
+    return control;
+}
+
+DialogTemplate Dialog(USHORT id, const char* title, ULONG frameFlags, SHORT x, SHORT y, SHORT cx, SHORT cy,
+    std::vector<DialogControl> controls)
+{
+    DialogTemplate dialog;
+    dialog.id = id;
+    dialog.frameId = id;
+    dialog.title = title;
+    dialog.frameFlags = frameFlags;
+    dialog.style = WS_VISIBLE;
+    dialog.x = x;
+    dialog.y = y;
+    dialog.cx = cx;
+    dialog.cy = cy;
+    dialog.controls = std::move(controls);
+    return dialog;
+}
+
 const ResourceSet& DialogResources()
 {
-    static const ResourceSet resources {
-        {},
-        {},
-        {
-            DialogTemplate { 300, 0, "Find ID", FCF_TITLEBAR | FCF_DLGBORDER, WS_VISIBLE, 32, 50, 200, 55,
-                {
-                    DialogControl {
-                        WC_STATIC, "Enter ID", DID_STATIC, 5, 40, 60, 8, WS_VISIBLE | SS_TEXT | DT_LEFT },
-                    DialogControl { WC_ENTRYFIELD, "", 301, 65, 40, 120, 8,
-                        WS_VISIBLE | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL },
-                    DialogControl { WC_BUTTON, "FIND", 1, 40, 5, 40, 12,
-                        WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT },
-                    DialogControl {
-                        WC_BUTTON, "CANCEL", 2, 120, 5, 40, 12, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON },
-                } },
-            DialogTemplate { 302, 302, "Select Name", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, WS_VISIBLE,
-                13, 7, 176, 149,
-                {
-                    DialogControl { WC_LISTBOX, "", 901, 3, 41, 172, 107, WS_VISIBLE | WS_TABSTOP },
-                    DialogControl { WC_BUTTON, "OK", 1, 24, 12, 40, 14, WS_VISIBLE | WS_TABSTOP },
-                    DialogControl { WC_BUTTON, "Cancel", 2, 99, 12, 40, 14, WS_VISIBLE | WS_TABSTOP },
-                } },
-        },
-    };
+    static const ResourceSet resources = [] {
+        ResourceSet set;
+        set.dialogs.push_back(Dialog(300, "Find ID", FCF_TITLEBAR | FCF_DLGBORDER, 32, 50, 200, 55,
+            { Control(WC_STATIC, "Enter ID", DID_STATIC, 5, 40, 60, 8, WS_VISIBLE | SS_TEXT | DT_LEFT),
+                Control(WC_ENTRYFIELD, "", 301, 65, 40, 120, 8,
+                    WS_VISIBLE | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL),
+                Control(WC_BUTTON, "FIND", 1, 40, 5, 40, 12,
+                    WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT),
+                Control(WC_BUTTON, "CANCEL", 2, 120, 5, 40, 12, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON) }));
+        set.dialogs.push_back(
+            Dialog(302, "Select Name", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 13, 7, 176, 149,
+                { Control(WC_LISTBOX, "", 901, 3, 41, 172, 107, WS_VISIBLE | WS_TABSTOP),
+                    Control(WC_BUTTON, "OK", 1, 24, 12, 40, 14, WS_VISIBLE | WS_TABSTOP),
+                    Control(WC_BUTTON, "Cancel", 2, 99, 12, 40, 14, WS_VISIBLE | WS_TABSTOP) }));
+        return set;
+    }();
     return resources;
 }
 
