@@ -925,8 +925,13 @@ void QtBackend::WindowChanged(const WindowView& window, ULONG changes)
         bar->setPageStep(page);
         bar->setValue(s.position);
     }
-    if (changes & ChangePicture)
-        widget->update();
+    if (changes & ChangePicture) {
+        // A client that holds frames paints on its viewport.
+        if (auto* area = qobject_cast<QMdiArea*>(widget))
+            area->viewport()->update();
+        else
+            widget->update();
+    }
     if (changes & ChangeVisible)
         ShowState(window, shown);
     else if (changes & ChangePosition)

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -236,6 +237,16 @@ void Settle(HAB hab, HWND client)
         WinDispatchMsg(hab, &message);
 }
 
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 QAction* FindAction(QWidget* in, const QString& text)
 {
     for (QAction* action : in->findChildren<QAction*>())
@@ -316,6 +327,17 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     Settle(hab, client);
     EXPECT_FALSE(bar->actions()[1]->isEnabled());
     EXPECT_TRUE(bar->actions()[0]->isEnabled());
+
+    // A new picture of the client that holds the frames reaches the screen.
+    PaintCounter painted;
+    auto* area = qobject_cast<QMdiArea*>(mainClient);
+    ASSERT_NE(area, nullptr);
+    area->viewport()->installEventFilter(&painted);
+    WinInvalidateRect(client, nullptr, FALSE);
+    Settle(hab, client);
+    QApplication::processEvents();
+    EXPECT_GT(painted.paints, 0);
+    area->viewport()->removeEventFilter(&painted);
 
     // A key pressed in the client goes through the frame's accelerators.
     Got.commands.clear();
