@@ -791,6 +791,13 @@ void QtBackend::Place(const WindowView& window, Shown& shown)
         QMargins insets = MdiInsets();
         rect.translate(-insets.left(), -insets.top());
     }
+    if (window.kind == WinKind::EntryField) {
+        // An entry field's margin lies around its text, as the desktop's own
+        // fields draw their frame outside the line of text.
+        int missing = widget->sizeHint().height() - rect.height();
+        if (missing > 0)
+            rect.adjust(0, -missing / 2, 0, missing - missing / 2);
+    }
     widget->setGeometry(rect);
 }
 
@@ -851,8 +858,14 @@ void QtBackend::WindowChanged(const WindowView& window, ULONG changes)
                 widget->show();
         }
     }
-    if (changes & ChangePosition)
+    if (changes & ChangePosition) {
         Place(window, shown);
+        // Children keep their place from this window's bottom edge, so a new
+        // height moves them on Qt's top-down axis.
+        for (auto& [child, childShown] : windows)
+            if (const WindowView* view = WinQueryView(child); view && view->parent == window.hwnd)
+                Place(*view, *childShown);
+    }
     if (changes & ChangeText) {
         QString text = QString::fromUtf8(window.text);
         switch (window.kind) {
@@ -912,8 +925,13 @@ void QtBackend::WindowChanged(const WindowView& window, ULONG changes)
         bar->setPageStep(page);
         bar->setValue(s.position);
     }
-    if (changes & ChangePicture)
-        widget->update();
+    if (changes & ChangePicture) {
+        // A client that holds frames paints on its viewport.
+        if (auto* area = qobject_cast<QMdiArea*>(widget))
+            area->viewport()->update();
+        else
+            widget->update();
+    }
     if (changes & ChangeVisible)
         ShowState(window, shown);
     else if (changes & ChangePosition)

@@ -80,6 +80,7 @@ QtHelpWindow::QtHelpWindow()
     splitter->addWidget(indexList);
     splitter->addWidget(panelText);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({ 180, 460 });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(backButton);
     buttons->addWidget(indexButton);
@@ -102,6 +103,15 @@ void QtHelpWindow::UseLibrary(const std::string& windowTitle, const HelpLibrary&
     std::stable_sort(index.begin(), index.end(), [](const IndexEntry& a, const IndexEntry& b) {
         return QString::fromUtf8(a.words).compare(QString::fromUtf8(b.words), Qt::CaseInsensitive) < 0;
     });
+    // A panel whose title is also one of its index entries is listed once.
+    index.erase(std::unique(index.begin(), index.end(),
+                    [](const IndexEntry& a, const IndexEntry& b) {
+                        return a.panel == b.panel
+                            && QString::fromUtf8(a.words).compare(
+                                   QString::fromUtf8(b.words), Qt::CaseInsensitive)
+                            == 0;
+                    }),
+        index.end());
     indexList->clear();
     for (const IndexEntry& entry : index)
         indexList->addItem(QString::fromUtf8(entry.words));

@@ -2,23 +2,35 @@
 // starts from.
 #include "platform/win/WindowView.h"
 
+#include <algorithm>
+
 #include "platform/win/WinBackend.h"
 
 std::string_view ListBoxRows::Text(LONG row) const
 {
     if (row < 0 || row >= Count())
         return {};
-    return std::string_view(pool.data() + starts[size_t(row)], lengths[size_t(row)]);
+    std::uint32_t start = starts[size_t(row)];
+    const char* block = blocks[start >> BlockBits].get();
+    return std::string_view(block + (start & ((1u << BlockBits) - 1)), lengths[size_t(row)]);
 }
 
 void ListBoxRows::Insert(LONG row, std::string_view text)
 {
+    constexpr std::uint32_t blockSize = 1u << BlockBits;
     if (row < 0 || row > Count())
         row = Count();
-    std::uint32_t start = std::uint32_t(pool.size());
-    pool.insert(pool.end(), text.begin(), text.end());
+    if (text.size() > 0xFFFF)
+        text = text.substr(0, 0xFFFF);
+    if (blocks.empty() || usedInLastBlock + text.size() > blockSize) {
+        blocks.push_back(std::make_unique<char[]>(blockSize));
+        usedInLastBlock = 0;
+    }
+    std::uint32_t start = (std::uint32_t(blocks.size() - 1) << BlockBits) | usedInLastBlock;
+    std::copy(text.begin(), text.end(), blocks.back().get() + usedInLastBlock);
+    usedInLastBlock += std::uint32_t(text.size());
     starts.insert(starts.begin() + row, start);
-    lengths.insert(lengths.begin() + row, std::uint32_t(text.size()));
+    lengths.insert(lengths.begin() + row, std::uint16_t(text.size()));
 }
 
 void ListBoxRows::Remove(LONG row)
@@ -31,8 +43,8 @@ void ListBoxRows::Remove(LONG row)
 
 void ListBoxRows::Clear()
 {
-    pool.clear();
-    pool.shrink_to_fit();
+    blocks.clear();
+    usedInLastBlock = 0;
     starts.clear();
     starts.shrink_to_fit();
     lengths.clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,9 +55,10 @@ struct MenuItemView {
     std::vector<MenuItemView> submenu;
 };
 
-// The rows of a list box, kept packed: a million rows cost their text and one
-// offset each. Rows are appended to the pool; inserting in the middle moves
-// offsets only.
+// The rows of a list box, kept packed: a million rows cost their text and six
+// bytes each. Texts go into blocks of a megabyte that never move, so a long
+// list grows without copying what it holds; inserting in the middle moves
+// offsets only. A row keeps at most 65535 bytes of its text.
 class ListBoxRows {
 public:
     LONG Count() const { return LONG(starts.size()); }
@@ -66,9 +68,11 @@ public:
     void Clear();
 
 private:
-    std::vector<char> pool;
-    std::vector<std::uint32_t> starts;
-    std::vector<std::uint32_t> lengths;
+    static constexpr std::uint32_t BlockBits = 20;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::uint32_t usedInLastBlock = 0;
+    std::vector<std::uint32_t> starts; // block number in the high bits, offset in the low 20
+    std::vector<std::uint16_t> lengths;
 };
 
 struct ScrollBarView {

@@ -368,6 +368,10 @@ BOOL WinShowWindow(HWND hwnd, BOOL show)
     NoteChange(*window, ChangeVisible);
     if (visible)
         WinInvalidateRect(hwnd, nullptr, TRUE);
+    // The first frame that shows on the desktop takes the focus.
+    if (visible && window->view.parent == HWND_DESKTOP && window->view.kind == WinKind::Frame
+        && WinQueryFocus(HWND_DESKTOP) == 0)
+        WinSetFocus(HWND_DESKTOP, hwnd);
     return TRUE;
 }
 

@@ -4,20 +4,32 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCursor>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/QtHelpWindow.h"
 #include "platform/win/Win.h"
 #include "tests/qt/QtTestApp.h"
 
@@ -176,20 +188,41 @@ MRESULT TestViewerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
 }
 
+MenuItemTemplate Item(
+    const char* text, USHORT id, USHORT style = MIS_TEXT, std::vector<MenuItemTemplate> submenu = {})
+{
+    MenuItemTemplate item;
+    item.text = text;
+    item.id = id;
+    item.style = style;
+    item.submenu = std::move(submenu);
+    return item;
+}
+
 const ResourceSet& TestResources()
 {
-    static const ResourceSet resources {
-        { MenuTemplate { 1,
-            {
-                MenuItemTemplate { "~File", 1, MIS_SUBMENU, 0,
-                    { MenuItemTemplate { "~New GEDCOM file\tF2", 10 },
-                        MenuItemTemplate { "", MIT_NONE, MIS_SEPARATOR },
-                        MenuItemTemplate { "E~xit\tF3", 12 } } },
-                MenuItemTemplate { "~Search", 2, MIS_SUBMENU, 0, { MenuItemTemplate { "~1st Person", 20 } } },
-                MenuItemTemplate { "~Next", 23 },
-            } } },
-        { AcceleratorTable { 1, { AcceleratorEntry { AF_VIRTUALKEY, VK_F8, 23 } } } },
-    };
+    static const ResourceSet resources = [] {
+        ResourceSet set;
+        MenuTemplate menu;
+        menu.id = 1;
+        menu.items = {
+            Item("~File", 1, MIS_SUBMENU,
+                { Item("~New GEDCOM file\tF2", 10), Item("", MIT_NONE, MIS_SEPARATOR),
+                    Item("E~xit\tF3", 12) }),
+            Item("~Search", 2, MIS_SUBMENU, { Item("~1st Person", 20) }),
+            Item("~Next", 23),
+        };
+        set.menus.push_back(menu);
+        AcceleratorTable keys;
+        keys.id = 1;
+        AcceleratorEntry f8;
+        f8.flags = AF_VIRTUALKEY;
+        f8.key = VK_F8;
+        f8.command = 23;
+        keys.entries.push_back(f8);
+        set.accelerators.push_back(keys);
+        return set;
+    }();
     return resources;
 }
 
@@ -203,6 +236,16 @@ void Settle(HAB hab, HWND client)
     while (!Got.settled && WinGetMsg(hab, &message, 0, 0, 0))
         WinDispatchMsg(hab, &message);
 }
+
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 QAction* FindAction(QWidget* in, const QString& text)
 {
@@ -285,6 +328,17 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     EXPECT_FALSE(bar->actions()[1]->isEnabled());
     EXPECT_TRUE(bar->actions()[0]->isEnabled());
 
+    // A new picture of the client that holds the frames reaches the screen.
+    PaintCounter painted;
+    auto* area = qobject_cast<QMdiArea*>(mainClient);
+    ASSERT_NE(area, nullptr);
+    area->viewport()->installEventFilter(&painted);
+    WinInvalidateRect(client, nullptr, FALSE);
+    Settle(hab, client);
+    QApplication::processEvents();
+    EXPECT_GT(painted.paints, 0);
+    area->viewport()->removeEventFilter(&painted);
+
     // A key pressed in the client goes through the frame's accelerators.
     Got.commands.clear();
     mainClient->setFocus();
@@ -317,6 +371,22 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     EXPECT_EQ(place.y, clientRect.yTop - 40 - 200);
     EXPECT_FALSE(Got.moves.empty());
 
+    // The user makes the main window taller: its client follows, and the child
+    // frame keeps its distance from the client's bottom edge.
+    main->resize(640, 460);
+    Settle(hab, client);
+    SWP mainPlace;
+    WinQueryWindowPos(frame, &mainPlace);
+    EXPECT_EQ(mainPlace.cx, 640);
+    EXPECT_EQ(mainPlace.cy, 460);
+    RECTL taller;
+    WinQueryWindowRect(client, &taller);
+    EXPECT_EQ(taller.yTop, clientRect.yTop + 60);
+    EXPECT_EQ(mainClient->size(), QSize(taller.xRight, taller.yTop));
+    WinQueryWindowPos(viewer, &place);
+    EXPECT_EQ(place.y, clientRect.yTop - 40 - 200);
+    EXPECT_EQ(sub->geometry(), QRect(320, taller.yTop - place.y - 200, 250, 200));
+
     // The list box: the user's choice and double-click reach the owner.
     auto* listView = qobject_cast<QListView*>(backend.WidgetOf(list));
     ASSERT_NE(listView, nullptr);
@@ -344,6 +414,386 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     Settle(hab, client);
     EXPECT_EQ(backend.WidgetOf(listFrame), nullptr);
     EXPECT_EQ(backend.WidgetOf(list), nullptr);
+    WinDestroyWindow(frame);
+    WinDestroyMsgQueue(queue);
+    WinTerminate(hab);
+    WinSetResources(nullptr);
+}
+
+namespace {
+
+HWND OpenDialog = 0;
+std::string FoundText;
+std::vector<USHORT> DialogCommands;
+std::vector<USHORT> DialogNotes;
+
+MRESULT FindIdProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG:
+        OpenDialog = dialog;
+        WinSetDlgItemText(dialog, 301, "I7");
+        return 0;
+    case WM_COMMAND: {
+        DialogCommands.push_back(SHORT1FROMMP(mp1));
+        char text[40] = {};
+        WinQueryDlgItemText(dialog, 301, sizeof text, text);
+        FoundText = text;
+        WinDismissDlg(dialog, SHORT1FROMMP(mp1) == DID_OK);
+        return 0;
+    }
+    default:
+        return WinDefDlgProc(dialog, msg, mp1, mp2);
+    }
+}
+
+MRESULT SelectNameProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG:
+        OpenDialog = dialog;
+        for (int n = 0; n < 3; ++n) {
+            std::string row = "Smith, Person " + std::to_string(n);
+            WinSendDlgItemMsg(dialog, 901, LM_INSERTITEM, MPFROMSHORT(USHORT(n)), MPFROMP(row.c_str()));
+        }
+        WinSendDlgItemMsg(dialog, 901, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+        return 0;
+    case WM_CONTROL:
+        DialogNotes.push_back(SHORT2FROMMP(mp1));
+        if (SHORT2FROMMP(mp1) == LN_ENTER)
+            WinDismissDlg(dialog,
+                100
+                    + ULONG(WinSendDlgItemMsg(
+                        dialog, 901, LM_QUERYSELECTION, MPFROMSHORT(USHORT(LIT_FIRST)), 0)));
+        return 0;
+    case WM_COMMAND:
+        DialogCommands.push_back(SHORT1FROMMP(mp1));
+        WinDismissDlg(dialog, FALSE);
+        return 0;
+    default:
+        return WinDefDlgProc(dialog, msg, mp1, mp2);
+    }
+}
+
+DialogControl Control(
+    const char* windowClass, const char* text, USHORT id, SHORT x, SHORT y, SHORT cx, SHORT cy, ULONG style)
+{
+    DialogControl control;
+    control.windowClass = windowClass;
+    control.text = text;
+    control.id = id;
+    control.x = x;
+    control.y = y;
+    control.cx = cx;
+    control.cy = cy;
+    control.style = style;
+    return control;
+}
+
+DialogTemplate Dialog(USHORT id, const char* title, ULONG frameFlags, SHORT x, SHORT y, SHORT cx, SHORT cy,
+    std::vector<DialogControl> controls)
+{
+    DialogTemplate dialog;
+    dialog.id = id;
+    dialog.frameId = id;
+    dialog.title = title;
+    dialog.frameFlags = frameFlags;
+    dialog.style = WS_VISIBLE;
+    dialog.x = x;
+    dialog.y = y;
+    dialog.cx = cx;
+    dialog.cy = cy;
+    dialog.controls = std::move(controls);
+    return dialog;
+}
+
+const ResourceSet& DialogResources()
+{
+    static const ResourceSet resources = [] {
+        ResourceSet set;
+        set.dialogs.push_back(Dialog(300, "Find ID", FCF_TITLEBAR | FCF_DLGBORDER, 32, 50, 200, 55,
+            { Control(WC_STATIC, "Enter ID", DID_STATIC, 5, 40, 60, 8, WS_VISIBLE | SS_TEXT | DT_LEFT),
+                Control(WC_ENTRYFIELD, "", 301, 65, 40, 120, 8,
+                    WS_VISIBLE | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL),
+                Control(WC_BUTTON, "FIND", 1, 40, 5, 40, 12,
+                    WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT),
+                Control(WC_BUTTON, "CANCEL", 2, 120, 5, 40, 12, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON) }));
+        set.dialogs.push_back(
+            Dialog(302, "Select Name", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 13, 7, 176, 149,
+                { Control(WC_LISTBOX, "", 901, 3, 41, 172, 107, WS_VISIBLE | WS_TABSTOP),
+                    Control(WC_BUTTON, "OK", 1, 24, 12, 40, 14, WS_VISIBLE | WS_TABSTOP),
+                    Control(WC_BUTTON, "Cancel", 2, 99, 12, 40, 14, WS_VISIBLE | WS_TABSTOP) }));
+        return set;
+    }();
+    return resources;
+}
+
+// Acts on the open dialog's widgets once the desktop shows it.
+void WhenDialogShows(QtBackend& backend, std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, &backend, act] {
+        QWidget* dialog = OpenDialog ? backend.WidgetOf(OpenDialog) : nullptr;
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST(QtBackend, DialogsFromTemplatesShowTheirControlsAndTakeTheirKeys)
+{
+    TestApplication();
+    int argc = 1;
+    char name[] = "t";
+    char* argv[] = { name, nullptr };
+    QtBackend backend(argc, argv);
+    WinSetResources(&DialogResources());
+    HAB hab = WinInitialize(0);
+    HMQ queue = WinCreateMsgQueue(hab, 0);
+
+    // Find ID: the entry shows its text, typing changes it, Enter presses FIND.
+    OpenDialog = 0;
+    DialogCommands.clear();
+    QString shownText;
+    bool defaultButton = false;
+    WhenDialogShows(backend, [&](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Find ID");
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        shownText = edit->text();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "FIND")
+                defaultButton = button->isDefault();
+        edit->setFocus();
+        QTest::keyClicks(edit, "2");
+        dialog->grab().save("qt_backend_find_id.png");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, FindIdProc, 0, 300, nullptr), TRUE);
+    EXPECT_EQ(shownText, "I7");
+    EXPECT_TRUE(defaultButton);
+    EXPECT_EQ(FoundText, "I72");
+    EXPECT_EQ(DialogCommands, (std::vector<USHORT> { DID_OK }));
+
+    // Select Name: Esc is Cancel; Enter in the list is LN_ENTER on the chosen row.
+    OpenDialog = 0;
+    DialogCommands.clear();
+    WhenDialogShows(backend, [](QWidget* dialog) {
+        auto* list = dialog->findChild<QListView*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->model()->rowCount(), 3);
+        EXPECT_EQ(list->currentIndex().row(), 0);
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, SelectNameProc, 0, 302, nullptr), FALSE);
+    EXPECT_EQ(DialogCommands, (std::vector<USHORT> { DID_CANCEL }));
+
+    OpenDialog = 0;
+    DialogNotes.clear();
+    WhenDialogShows(backend, [](QWidget* dialog) {
+        auto* list = dialog->findChild<QListView*>();
+        ASSERT_NE(list, nullptr);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        dialog->grab().save("qt_backend_select_name.png");
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, SelectNameProc, 0, 302, nullptr), 102u);
+    ASSERT_FALSE(DialogNotes.empty());
+    EXPECT_EQ(DialogNotes.back(), LN_ENTER);
+
+    WinDestroyMsgQueue(queue);
+    WinTerminate(hab);
+    WinSetResources(nullptr);
+}
+
+namespace {
+
+int HookHelps = 0;
+
+MRESULT FileHook(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_HELP) {
+        ++HookHelps;
+        return 0;
+    }
+    return WinDefFileDlgProc(dialog, msg, mp1, mp2);
+}
+
+bool PostArrived = false;
+
+MRESULT PostTargetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == UM_REFRESH) {
+        PostArrived = true;
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// Acts on the first visible top-level widget of type T once it shows and
+// `ready` holds.
+template <typename T>
+void WhenShown(
+    std::function<void(T*)> act, std::function<bool()> ready = [] { return true; })
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, ready] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* shown = qobject_cast<T*>(top);
+            if (shown && shown->isVisible() && ready()) {
+                timer->stop();
+                timer->deleteLater();
+                act(shown);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST(QtBackend, TheFileDialogSendsF1ToItsHookAndGivesTheChosenPath)
+{
+    TestApplication();
+    int argc = 1;
+    char name[] = "t";
+    char* argv[] = { name, nullptr };
+    QtBackend backend(argc, argv);
+    HAB hab = WinInitialize(0);
+    HMQ queue = WinCreateMsgQueue(hab, 0);
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "kinscroll-qt-winfiledlg";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Royal92.GED") << "0 HEAD\n";
+
+    FILEDLG dialog;
+    dialog.cbSize = sizeof dialog;
+    dialog.fl = FDS_CENTER | FDS_OPEN_DIALOG;
+    dialog.pszTitle = "Kinscroll - Select GEDCOM File";
+    dialog.pfnDlgProc = FileHook;
+    std::snprintf(dialog.szFullFile, sizeof dialog.szFullFile, "%s/*.GED", dir.c_str());
+    HookHelps = 0;
+    WhenShown<QFileDialog>([](QFileDialog* shown) {
+        EXPECT_EQ(shown->windowTitle(), "Kinscroll - Select GEDCOM File");
+        QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown, Qt::Key_F1);
+        // The answer waits until the hook has had its WM_HELP.
+        WhenShown<QFileDialog>(
+            [](QFileDialog* again) {
+                // The user types the name and presses OK.
+                auto* name = again->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(name, nullptr);
+                name->clear();
+                QTest::keyClicks(name, "Royal92.GED");
+                static_cast<QDialog*>(again)->accept();
+            },
+            [] { return HookHelps > 0; });
+    });
+    EXPECT_NE(WinFileDlg(HWND_DESKTOP, 0, &dialog), 0u);
+    EXPECT_EQ(HookHelps, 1);
+    EXPECT_EQ(dialog.lReturn, LONG(DID_OK));
+    EXPECT_EQ(std::string(dialog.szFullFile), (dir / "Royal92.GED").string());
+
+    std::snprintf(dialog.szFullFile, sizeof dialog.szFullFile, "%s/*.GED", dir.c_str());
+    WhenShown<QFileDialog>([](QFileDialog* shown) { static_cast<QDialog*>(shown)->reject(); });
+    EXPECT_NE(WinFileDlg(HWND_DESKTOP, 0, &dialog), 0u);
+    EXPECT_EQ(dialog.lReturn, LONG(DID_CANCEL));
+    std::filesystem::remove_all(dir);
+    WinDestroyMsgQueue(queue);
+    WinTerminate(hab);
+}
+
+TEST(QtBackend, PostedMessagesKeepFlowingWhileAMessageBoxIsUp)
+{
+    TestApplication();
+    int argc = 1;
+    char name[] = "t";
+    char* argv[] = { name, nullptr };
+    QtBackend backend(argc, argv);
+    HAB hab = WinInitialize(0);
+    HMQ queue = WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "POSTTARGET", PostTargetProc, 0, 0);
+    HWND target
+        = WinCreateWindow(HWND_DESKTOP, "POSTTARGET", "", 0, 0, 0, 10, 10, 0, HWND_TOP, 5, nullptr, nullptr);
+    PostArrived = false;
+    std::thread poster;
+    WhenShown<QMessageBox>([&poster, target](QMessageBox*) {
+        poster = std::thread([target] { WinPostMsg(target, UM_REFRESH, 0, 0); });
+        WhenShown<QMessageBox>(
+            [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); }, [] { return PostArrived; });
+    });
+    EXPECT_EQ(WinMessageBox(
+                  HWND_DESKTOP, target, "is the last person in the file", " I25 ", 0, MB_OK | MB_INFORMATION),
+        MBID_OK);
+    poster.join();
+    EXPECT_TRUE(PostArrived);
+    WinDestroyWindow(target);
+    WinDestroyMsgQueue(queue);
+    WinTerminate(hab);
+}
+
+TEST(QtBackend, HelpShowsPanelsWithLinksAndTheIndex)
+{
+    TestApplication();
+    int argc = 1;
+    char name[] = "t";
+    char* argv[] = { name, nullptr };
+    QtBackend backend(argc, argv);
+    WinSetResources(&TestResources());
+    HAB hab = WinInitialize(0);
+    HMQ queue = WinCreateMsgQueue(hab, 0);
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "kinscroll-qt-help";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "TEST.HLP") << ":panel 2100 The main window\n"
+                                       ":index person panel\n"
+                                       "The panel shows one person. See {2950|the keys}.\n"
+                                       ":panel 2950 Keys\n"
+                                       "  F8  Next person\n"
+                                       "  F7  Previous person\n";
+    WinSetHelpFolder(dir.string());
+    WinRegisterClass(hab, "TESTMAIN", TestClientProc, CS_SIZEREDRAW, 0);
+    ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
+    HWND client = 0;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TESTMAIN", "", 0, 0, 1, &client);
+    HELPINIT init;
+    init.cb = sizeof init;
+    init.pszHelpWindowTitle = "PMKinscroll Help";
+    init.pszHelpLibraryName = "TEST.HLP";
+    HWND_HELP help = WinCreateHelpInstance(hab, &init);
+    ASSERT_NE(help, 0u) << WinLastHelpError();
+    ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+
+    EXPECT_EQ(WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(2100), HM_RESOURCEID), 0u);
+    QtHelpWindow* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<QtHelpWindow*>(top); found && found->isVisible())
+            window = found;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "PMKinscroll Help");
+    EXPECT_EQ(window->ShownPanel(), 2100);
+    auto* text = window->findChild<QTextBrowser*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().contains("The panel shows one person."));
+    emit text->anchorClicked(QUrl("panel:2950"));
+    EXPECT_EQ(window->ShownPanel(), 2950);
+    window->grab().save("qt_backend_help.png");
+
+    EXPECT_EQ(WinSendMsg(help, HM_HELP_INDEX, 0, 0), 0u);
+    auto* index = window->findChild<QListWidget*>();
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->count(), 3);
+
+    WinDestroyHelpInstance(help);
+    EXPECT_FALSE(window->isVisible() && QApplication::topLevelWidgets().contains(window));
+    std::filesystem::remove_all(dir);
     WinDestroyWindow(frame);
     WinDestroyMsgQueue(queue);
     WinTerminate(hab);

@@ -16,8 +16,8 @@ HelpLibrary SmallLibrary()
     HelpLibrary library;
     library.panels.push_back(HelpPanel { 2100, "Main window", { "Main window", "person panel" },
         { HelpBlock { false, { { "Go to " }, { "the keys", 2950 }, { "." } } } } });
-    library.panels.push_back(HelpPanel {
-        2950, "Keys", { "Keys" }, { HelpBlock { true, { { "F8  Next person\nF7  Previous person" } } } } });
+    library.panels.push_back(HelpPanel { 2950, "Keys", { "Keys", "keys" },
+        { HelpBlock { true, { { "F8  Next person\nF7  Previous person" } } } } });
     return library;
 }
 
@@ -56,7 +56,8 @@ TEST(QtHelpWindow, LinksAndTheIndexOpenPanelsAndPreviousGoesBack)
     auto* index = window.findChild<QListWidget*>();
     ASSERT_NE(index, nullptr);
     ASSERT_EQ(index->count(), 3);
-    // Every index entry of every panel, in alphabetical order.
+    // Every index entry of every panel, in alphabetical order, a panel's title
+    // listed once even when an entry repeats it.
     EXPECT_EQ(index->item(0)->text(), "Keys");
     EXPECT_EQ(index->item(1)->text(), "Main window");
     EXPECT_EQ(index->item(2)->text(), "person panel");
