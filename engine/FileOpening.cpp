@@ -285,6 +285,8 @@ int CheckGedHeader()
     PersonViewValid.store(false, std::memory_order_release);
     if (!StartIndexThread()) {
         ShowErrorNumber(986);
+        // The refusal then reads "Unknown file open error", not the text of an earlier one.
+        FileErrorCode = 986;
         return 986;
     }
     return 0;

@@ -24,20 +24,6 @@ inline bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// A read at the very start of the file passes over a UTF-8 byte order mark.
-void SkipByteOrderMark()
-{
-    unsigned char mark[3];
-    ULONG got = 0;
-    if (DosRead(GedFile, mark, 3, &got) == NO_ERROR && got == 3 && mark[0] == 0xEF && mark[1] == 0xBB
-        && mark[2] == 0xBF) {
-        CurrentLine.offset = 3;
-        return;
-    }
-    ULONG position = 0;
-    DosSetFilePtr(GedFile, 0, FILE_BEGIN, &position);
-}
-
 // The level as "%d" reads it, except that a number too large for 32 bits stops
 // at the largest level instead of wrapping round to a small or negative one.
 const char* ScanLevel(const char* p, LONG& level)
@@ -58,36 +44,76 @@ const char* ScanLevel(const char* p, LONG& level)
     return p;
 }
 
-// Splits text the way "%d %s %s %s" does; items that are not stored keep what an
-// earlier line left in them.
-int ScanItems(GedLine& line)
+constexpr std::uint64_t Ones = 0x0101010101010101ull;
+constexpr std::uint64_t Highs = 0x8080808080808080ull;
+
+// A value is a few bytes long: copying them in place beats a call.
+inline void CopyBytes(char* out, const char* in, std::size_t length)
 {
-    const char* p = line.text.c_str();
-    while (IsBlank(*p))
-        ++p;
-    if (*p == '\0')
-        return -1;
-    p = ScanLevel(p, line.level);
-    if (!p)
-        return 0;
-    int items = 1;
-    for (FixedText<256>& word : line.words) {
-        // Words come from the text, which is shorter than a word field.
-        while (IsBlank(*p))
-            ++p;
-        if (*p == '\0')
-            break;
-        char* out = word.data();
-        std::size_t length = 0;
-        char seen = 0;
-        while (*p != '\0' && !IsBlank(*p)) {
-            seen |= *p == '@';
-            out[length++] = *p++;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+        std::memcpy(out + i, in + i, 8);
+    for (; i < length; ++i)
+        out[i] = in[i];
+}
+
+// Copies the word that starts at i into out and returns the index of the blank
+// after it, or length. Eight bytes are looked at at a time: most of a line's
+// bytes are in its words.
+ULONG CopyWord(const char* s, ULONG i, ULONG length, char* out)
+{
+    ULONG start = i;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, s + i, 8);
+        std::memcpy(out + (i - start), &chunk, 8);
+        // Marks every byte below 0x21 (and perhaps some after one); each is checked.
+        std::uint64_t low = (chunk - Ones * 0x21) & ~chunk & Highs;
+        while (low) {
+            ULONG at = i + ULONG(__builtin_ctzll(low) / 8);
+            if (IsBlank(s[at]))
+                return at;
+            low &= low - 1;
         }
-        out[length] = '\0';
-        if (items == 1)
-            line.firstWordHasAt = seen != 0;
-        line.wordLengths[items - 1] = ULONG(length);
+    }
+    for (; i < length && !IsBlank(s[i]); ++i)
+        out[i - start] = s[i];
+    return i;
+}
+
+// Splits the text the way "%d %s %s %s" does; items that are not stored keep
+// what an earlier line left in them.
+int ScanItems(GedLine& line, const char* s, ULONG length)
+{
+    ULONG i = 0;
+    while (i < length && IsBlank(s[i]))
+        ++i;
+    if (i == length)
+        return -1;
+    // The text ends with a zero, which stops the scan of the level.
+    const char* after = ScanLevel(s + i, line.level);
+    if (!after)
+        return 0;
+    i = ULONG(after - s);
+    int items = 1;
+    for (int w = 0; w < 3; ++w) {
+        while (i < length && IsBlank(s[i]))
+            ++i;
+        if (i == length)
+            break;
+        // A word comes from the text, which is far shorter than a word field.
+        char* out = line.words[w].data();
+        ULONG end = CopyWord(s, i, length, out);
+        ULONG wordLength = end - i;
+        out[wordLength] = '\0';
+        line.wordLengths[w] = wordLength;
+        if (w == 0) {
+            bool hasAt = false;
+            for (ULONG c = 0; c < wordLength; ++c)
+                hasAt |= out[c] == '@';
+            line.firstWordHasAt = hasAt;
+        }
+        i = end;
         ++items;
     }
     return items;
@@ -167,15 +193,19 @@ const char* FindWord(const char* text, std::size_t textLength, std::string_view 
 bool ReadGedLine()
 {
     GedLine& line = CurrentLine;
-    ULONG position = 0;
-    DosSetFilePtr(GedFile, 0, FILE_CURRENT, &position);
-    line.offset = position;
-    if (position == 0)
-        SkipByteOrderMark();
     // One byte more than a text holds, to see whether an LF at its end is followed by a CR.
     const char* bytes = nullptr;
     ULONG got = 0;
-    if (DosPeek(GedFile, LineTextLength + 1, &bytes, &got, &position) != NO_ERROR)
+    ULONG position = 0;
+    ULONG peeked = DosPeek(GedFile, LineTextLength + 1, &bytes, &got, &position);
+    line.offset = position;
+    if (peeked == NO_ERROR && position == 0 && got >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+        // A read at the very start of the file passes over a UTF-8 byte order mark.
+        DosSetFilePtr(GedFile, 3, FILE_BEGIN, &position);
+        peeked = DosPeek(GedFile, LineTextLength + 1, &bytes, &got, &position);
+        line.offset = position;
+    }
+    if (peeked != NO_ERROR)
         return false;
     if (got == 0) {
         line.endOfFile = true;
@@ -212,7 +242,7 @@ void ParseText(GedLine& line)
 {
     // Only the text before the terminator counts, so one zero empties the value.
     line.value[0] = '\0';
-    line.items = ScanItems(line);
+    line.items = ScanItems(line, line.text.c_str(), line.textLength);
     const FixedText<256>& first = line.words[0];
     int k = line.firstWordHasAt ? 1 : 0;
     if (k == 1)
@@ -231,7 +261,7 @@ void ParseText(GedLine& line)
             std::size_t start = std::size_t(found - text) + tagWord.size() + 1;
             if (start <= textLength) {
                 std::size_t valueLength = textLength - start;
-                std::memcpy(line.value.data(), text + start, valueLength);
+                CopyBytes(line.value.data(), text + start, valueLength);
                 if (valueLength > 0 && text[start + valueLength - 1] == '\n')
                     --valueLength;
                 line.value[valueLength] = '\0';

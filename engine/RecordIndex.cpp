@@ -120,6 +120,9 @@ void BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count)
     // Positions go in in list order, so along every probe sequence the entries
     // with one id stand in list order too.
     for (ULONG position = 0; position < count; ++position) {
+        // The persons are in label order, so their entries are read far apart.
+        if (position + 16 < count)
+            __builtin_prefetch(&RecordTable[list[position + 16]]);
         ULONG slot = HashId(RecordTable[list[position]].id.view()) & lookup.mask;
         while (lookup.slots[slot] != 0)
             slot = (slot + 1) & lookup.mask;

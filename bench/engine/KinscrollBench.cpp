@@ -1,17 +1,22 @@
 // kinscroll_bench: how fast the engine indexes a GEDCOM file and answers the
 // lookups the main window makes, and how much memory that takes.
 //
-//   kinscroll_bench FILE.ged [--samples N] [--seed S]
-//   kinscroll_bench --generate PERSONS [--keep PATH] [--samples N] [--seed S]
+//   kinscroll_bench FILE.ged [--samples N] [--runs N] [--seed S]
+//   kinscroll_bench --generate PERSONS [--line-ends crlf|lf|cr] [--keep PATH] [--samples N]
+//                   [--runs N] [--seed S]
 //
 // It runs `wc -l` on the file twice as a child process (the first run warms the
 // page cache, so both programs read from memory), then opens the file with
 // OpenGedFile and waits for IndexingDone. It then times LoadPersonView for the
 // next person and by id, FindFamily and ListPersonRecord on N random persons
-// (1000 by default) and prints the medians. Figures go to standard output one per
-// line, as "name: value unit". --generate writes a synthetic file with gedgen
-// under /tmp first (in a child process, so that its memory is not counted) and
-// removes it afterwards unless --keep names where to leave it.
+// (1000 by default) and prints the medians, and the peak resident memory. With
+// --runs N it indexes N times in all, each after its own `wc -l`, and also prints
+// the best times. Last it opens the file once more while it is open, as the New
+// GEDCOM file command does, and prints the peak after that. Figures go to standard
+// output one per line, as "name: value unit". --generate writes a synthetic file
+// with gedgen under /tmp first (CR LF unless --line-ends says otherwise), in a
+// child process so that its memory is not counted, and removes it afterwards
+// unless --keep names where to leave it.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -64,14 +69,17 @@ struct Arguments {
     std::uint32_t generate = 0;
     std::string keep;
     unsigned samples = 1000;
+    unsigned runs = 1;
     unsigned long long seed = 1;
+    LineEnd lineEnd = LineEnd::CrLf;
 };
 
 int Usage()
 {
     std::fprintf(stderr,
-        "usage: kinscroll_bench FILE.ged [--samples N] [--seed S]\n"
-        "       kinscroll_bench --generate PERSONS [--keep PATH] [--samples N] [--seed S]\n");
+        "usage: kinscroll_bench FILE.ged [--samples N] [--runs N] [--seed S]\n"
+        "       kinscroll_bench --generate PERSONS [--line-ends crlf|lf|cr] [--keep PATH] [--samples N]\n"
+        "                       [--runs N] [--seed S]\n");
     return 2;
 }
 
@@ -86,6 +94,10 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments)
             arguments.keep = argv[++i];
         else if (option == "--samples" && hasValue)
             arguments.samples = unsigned(std::strtoul(argv[++i], nullptr, 10));
+        else if (option == "--line-ends" && hasValue && ParseLineEnd(argv[i + 1], arguments.lineEnd))
+            ++i;
+        else if (option == "--runs" && hasValue)
+            arguments.runs = unsigned(std::strtoul(argv[++i], nullptr, 10));
         else if (option == "--seed" && hasValue)
             arguments.seed = std::strtoull(argv[++i], nullptr, 10);
         else if (option.rfind("--", 0) != 0 && arguments.path.empty())
@@ -93,14 +105,14 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments)
         else
             return false;
     }
-    if (arguments.samples == 0)
+    if (arguments.samples == 0 || arguments.runs == 0)
         return false;
     return arguments.generate > 0 ? arguments.path.empty() : !arguments.path.empty();
 }
 
 // Writes the synthetic file in a child process, so that the generator's own
 // memory never shows in this process's peak.
-bool GenerateFile(std::uint32_t persons, const std::string& path)
+bool GenerateFile(std::uint32_t persons, LineEnd lineEnd, const std::string& path)
 {
     Clock::time_point start = Clock::now();
     pid_t child = fork();
@@ -109,6 +121,7 @@ bool GenerateFile(std::uint32_t persons, const std::string& path)
     if (child == 0) {
         GedGenOptions options;
         options.persons = persons;
+        options.lineEnd = lineEnd;
         GedGenSummary summary;
         std::string error;
         bool written = WriteGedGenFile(options, path, summary, error);
@@ -212,6 +225,33 @@ std::vector<std::string> RandomIds(std::mt19937_64& random, unsigned samples, co
     return ids;
 }
 
+// Opens the file and waits for IndexingDone; the time in milliseconds, or a
+// negative value when the file was refused.
+double IndexFile(const std::string& path)
+{
+    Clock::time_point start = Clock::now();
+    if (OpenGedFile(path.c_str()) != 1) {
+        std::fprintf(
+            stderr, "kinscroll_bench: the file was rejected (FileErrorCode %ld)\n", long(FileErrorCode));
+        return -1;
+    }
+    while (!IndexingDone.load(std::memory_order_acquire))
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    double elapsed = MillisecondsSince(start);
+    WaitIndexThread();
+    return elapsed;
+}
+
+void PrintRatio(const std::string& suffix, double indexTime, double wordCountTime)
+{
+    if (wordCountTime <= 0) {
+        std::printf("wc_time%s: unavailable\n", suffix.c_str());
+        return;
+    }
+    Figure(("wc_time" + suffix).c_str(), wordCountTime, "ms");
+    Figure(("index_to_wc_ratio" + suffix).c_str(), indexTime / wordCountTime, "x");
+}
+
 int RunBenchmark(const Arguments& arguments)
 {
     struct stat info { };
@@ -229,26 +269,14 @@ int RunBenchmark(const Arguments& arguments)
         Count("wc_lines", lines, "lines");
 
     WinClearRecordedMessageBoxes();
-    Clock::time_point start = Clock::now();
-    if (OpenGedFile(arguments.path.c_str()) != 1) {
-        std::fprintf(
-            stderr, "kinscroll_bench: the file was rejected (FileErrorCode %ld)\n", long(FileErrorCode));
+    double indexTime = IndexFile(arguments.path);
+    if (indexTime < 0)
         return 1;
-    }
-    while (!IndexingDone.load(std::memory_order_acquire))
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    double indexTime = MillisecondsSince(start);
-    WaitIndexThread();
     Count("persons", PersonIndexCount, "records");
     Count("families", FamilyIndexCount, "records");
     Count("records", RecordTableCount, "entries");
     Figure("index_to_first_person", indexTime, "ms");
-    if (wordCountTime > 0) {
-        Figure("wc_time", wordCountTime, "ms");
-        Figure("index_to_wc_ratio", indexTime / wordCountTime, "x");
-    } else {
-        std::printf("wc_time: unavailable\n");
-    }
+    PrintRatio("", indexTime, wordCountTime);
     if (!PersonViewValid.load(std::memory_order_acquire) || PersonIndexCount == 0) {
         std::fprintf(stderr, "kinscroll_bench: no first person was loaded\n");
         return 1;
@@ -271,6 +299,29 @@ int RunBenchmark(const Arguments& arguments)
     TimeLookups("find_family_median", families, [](const std::string& id) { return FindFamily(id) == 1; });
     Count("error_boxes", WinRecordedMessageBoxes().size(), "boxes");
     Figure("peak_resident_memory", PeakResidentMegabytes(), "MB");
+
+    // On a busy machine single runs scatter: the best of several is steadier.
+    if (arguments.runs > 1) {
+        double bestIndex = indexTime;
+        double bestCount = wordCountTime;
+        for (unsigned run = 1; run < arguments.runs; ++run) {
+            CloseGedFile();
+            double counted = TimeWordCount(arguments.path, lines);
+            double indexed = IndexFile(arguments.path);
+            if (indexed < 0)
+                return 1;
+            bestIndex = std::min(bestIndex, indexed);
+            if (counted > 0)
+                bestCount = bestCount > 0 ? std::min(bestCount, counted) : counted;
+        }
+        Figure("index_to_first_person_best", bestIndex, "ms");
+        PrintRatio("_best", bestIndex, bestCount);
+    }
+
+    // A second file opened while one is open, as the New GEDCOM file command does.
+    if (IndexFile(arguments.path) < 0)
+        return 1;
+    Figure("peak_resident_memory_second_open", PeakResidentMegabytes(), "MB");
     CloseGedFile();
     return 0;
 }
@@ -287,7 +338,7 @@ int main(int argc, char** argv)
         arguments.path = !arguments.keep.empty()
             ? arguments.keep
             : "/tmp/kinscroll-bench-" + std::to_string(getpid()) + ".ged";
-        if (!GenerateFile(arguments.generate, arguments.path)) {
+        if (!GenerateFile(arguments.generate, arguments.lineEnd, arguments.path)) {
             std::fprintf(stderr, "kinscroll_bench: could not write %s\n", arguments.path.c_str());
             return 1;
         }

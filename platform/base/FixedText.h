@@ -32,7 +32,8 @@ public:
     void Assign(std::string_view text)
     {
         std::size_t length = Clip(text);
-        std::memmove(chars, text.data(), length);
+        if (length > 0)
+            std::memmove(chars, text.data(), length);
         chars[length] = '\0';
     }
 
@@ -44,7 +45,8 @@ public:
         std::size_t length = Clip(text);
         if (length > room)
             length = room;
-        std::memmove(chars + used, text.data(), length);
+        if (length > 0)
+            std::memmove(chars + used, text.data(), length);
         chars[used + length] = '\0';
     }
 
@@ -82,6 +84,8 @@ private:
     static std::size_t Clip(std::string_view text)
     {
         std::size_t length = text.size() < Capacity ? text.size() : Capacity;
+        if (length == 0)
+            return 0; // an empty view may have no data at all
         const void* zero = std::memchr(text.data(), '\0', length);
         return zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()) : length;
     }

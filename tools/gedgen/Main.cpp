@@ -14,6 +14,9 @@
 
 namespace {
 
+// About 4 GB of GEDCOM, the most a browser that counts positions in 32 bits reads.
+constexpr unsigned long long MaxPersons = 16000000;
+
 int Usage()
 {
     std::fprintf(stderr,
@@ -44,7 +47,7 @@ int main(int argc, char** argv)
             options.sample = true;
         } else if (!argument) {
             return Usage();
-        } else if (option == "--persons" && ParseNumber(argument, 100000000ull, number)) {
+        } else if (option == "--persons" && ParseNumber(argument, MaxPersons, number)) {
             options.persons = std::uint32_t(number);
             ++i;
         } else if (option == "--seed" && ParseNumber(argument, ~0ull, number)) {

@@ -1,0 +1,256 @@
+// Opening a file: what is accepted and refused with which message, the header
+// rows, and a refused file leaving the file before it as it was.
+#include "engine/FileOpening.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/RecordIndex.h"
+#include "queries/PersonLookup.h"
+#include "queries/RecordListings.h"
+#include "tests/engine/GedFixture.h"
+
+namespace {
+
+class FileOpeningTest : public ::testing::Test {
+protected:
+    void SetUp() override { WinClearRecordedMessageBoxes(); }
+    void TearDown() override { CloseGedFile(); }
+
+    // Opens lines written with \n, with CR LF line ends; the result of OpenGedFile.
+    int Open(const std::string& lines, const std::string& name = "open.ged")
+    {
+        int result = OpenGedFile(folder.Write(name, WithLineEnds(lines, "\r\n")).c_str());
+        if (result == 1) {
+            EXPECT_TRUE(WaitForIndex());
+        }
+        return result;
+    }
+
+    static std::vector<std::string> Rows()
+    {
+        std::vector<std::string> rows;
+        for (USHORT r = 0; r < HeaderLineCount; ++r)
+            rows.push_back(HeaderLines.rows[r].c_str());
+        return rows;
+    }
+
+    static std::string FileErrorText()
+    {
+        WinClearRecordedMessageBoxes();
+        ShowFileError();
+        std::vector<MessageBoxRecord> boxes = WinRecordedMessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (boxes.empty())
+            return "";
+        EXPECT_EQ(boxes[0].caption, "Kinscroll file open error");
+        EXPECT_EQ(boxes[0].style, MB_OK);
+        return boxes[0].text;
+    }
+
+    FixtureFolder folder;
+};
+
+const char* Family = "0 HEAD\n1 SOUR XYZ\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 TRLR\n";
+
+TEST_F(FileOpeningTest, AcceptsAHeadFollowedByAPerson)
+{
+    ASSERT_EQ(Open(Family), 1);
+    EXPECT_NE(GedFile, 0u);
+    EXPECT_EQ(CurrentFilePath, folder.path + "/open.ged");
+    EXPECT_EQ(PersonIndexCount, 1u);
+    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), HPOINTER(SPTR_WAIT));
+    EXPECT_FALSE(BusyPointer);
+}
+
+TEST_F(FileOpeningTest, RefusesFilesWithTheirCodeAndMessage)
+{
+    struct Case {
+        std::string bytes;
+        LONG code;
+        const char* text;
+    } cases[] = {
+        { "0 HEAD\r\n1 SYST ABC\r\n0 @I1@ INDI\r\n", 2, "Not a supported GEDCOM file" },
+        { "0 @I1@ INDI\r\n1 NAME A\r\n", 3, "Not a GEDCOM file" },
+        { "0 HEAD\r\n0 @U1@ SUBM\r\n1 NAME S\r\n0 TRLR\r\n0 @I1@ INDI\r\n", 4, "Unknown file open error" },
+        { "", 3, "Not a GEDCOM file" },
+        { std::string("\x7F"
+                      "ELF\x02\x01\x01\0\0\0\0\xFF\xFE\r\n\x89PNG",
+              18),
+            3, "Not a GEDCOM file" },
+        { "\xFF\xFE" + std::string("0\0 \0H\0E\0A\0D\0", 12), 2, "Not a supported GEDCOM file" },
+        { "\xFE\xFF"
+                + std::string("\0"
+                              "0\0 \0H\0E\0A\0D",
+                    12),
+            2, "Not a supported GEDCOM file" },
+        { std::string("\xFF\xFE\0\0"
+                      "0\0\0\0",
+              8),
+            2, "Not a supported GEDCOM file" },
+        { std::string("\0\0\xFE\xFF\0\0\0"
+                      "0",
+              8),
+            2, "Not a supported GEDCOM file" },
+        { std::string("0\0 \0H\0E\0A\0D\0", 12), 2, "Not a supported GEDCOM file" },
+        { std::string("\0"
+                      "0\0 \0H\0E\0A\0D",
+              12),
+            2, "Not a supported GEDCOM file" },
+        { "0 HEAD", 4, "Unknown file open error" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        std::string path = folder.Write("refused" + std::to_string(n++) + ".ged", c.bytes);
+        WinClearRecordedMessageBoxes();
+        EXPECT_EQ(OpenGedFile(path.c_str()), 0);
+        EXPECT_EQ(FileErrorCode, c.code);
+        EXPECT_EQ(GedFile, 0u);
+        EXPECT_EQ(FileErrorText(), c.text);
+    }
+}
+
+TEST_F(FileOpeningTest, RefusesWhatCannotBeOpened)
+{
+    ULONG alarms = WinRecordedAlarmCount();
+    EXPECT_EQ(OpenGedFile((folder.path + "/missing.ged").c_str()), 0);
+    EXPECT_EQ(FileErrorCode, 1);
+    EXPECT_EQ(FileErrorText(), "File Not Found");
+    EXPECT_EQ(OpenGedFile(folder.path.c_str()), 0);
+    EXPECT_EQ(FileErrorCode, 1);
+    EXPECT_GE(WinRecordedAlarmCount(), 1u);
+    (void)alarms;
+
+    std::string huge = folder.Write("huge.ged", Family);
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(1) << 32), 0);
+    EXPECT_EQ(OpenGedFile(huge.c_str()), 0);
+    EXPECT_EQ(FileErrorCode, FileTooLarge);
+    EXPECT_EQ(FileErrorText(), "File too large: 4 GiB or more");
+}
+
+TEST_F(FileOpeningTest, RefusesAFileWithoutReadPermission)
+{
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root reads every file";
+    std::string path = folder.Write("locked.ged", Family);
+    ::chmod(path.c_str(), 0200);
+    EXPECT_EQ(OpenGedFile(path.c_str()), 0);
+    EXPECT_EQ(FileErrorCode, 1);
+}
+
+TEST_F(FileOpeningTest, AcceptsUtf8ByteOrderMarkAndEveryLineEnd)
+{
+    for (const char* end : { "\r", "\n", "\r\n", "\n\r" }) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        std::string path = folder.Write("ends.ged", "\xEF\xBB\xBF" + WithLineEnds(Family, end));
+        ASSERT_EQ(OpenGedFile(path.c_str()), 1);
+        ASSERT_TRUE(WaitForIndex());
+        EXPECT_EQ(HeaderInfo.source, "XYZ");
+        EXPECT_EQ(PersonView.name, "Anna /Berg/");
+        EXPECT_EQ(RecordTable[0].offset, 3u);
+    }
+}
+
+TEST_F(FileOpeningTest, BuildsTheHeaderRows)
+{
+    ASSERT_EQ(Open("0 HEAD\n1 SOUR PAF\n2 VERS 5.5\n1 DATE 1 JAN 2000\n1 FILE tree.ged\n1 CHAR ANSEL\n"
+                   "1 SOUR Later\n0 @U1@ SUBM\n1 NAME Anna Berg\n1 ADDR 12 Long Road\n2 CONT Smalltown\n"
+                   "0 @I1@ INDI\n0 TRLR\n"),
+        1);
+    EXPECT_EQ(Rows(),
+        (std::vector<std::string> { "Source: Later", "Destination: ", "Date: 1 JAN 2000", "File: tree.ged",
+            "Submitter Information:", " NAME Anna Berg", " ADDR 12 Long Road", "      Smalltown",
+            "No Submission Information" }));
+    EXPECT_EQ(HeaderInfo.characterSet, "ANSEL");
+}
+
+TEST_F(FileOpeningTest, CountsSubmitterAndSubmissionRows)
+{
+    ASSERT_EQ(
+        Open("0 HEAD\n1 SOUR X\n0 @U1@ SUBM\n1 NAME S\n1 PHON 1\n0 @N1@ SUBN\n1 FAMF x\n0 @I1@ INDI\n"), 1);
+    EXPECT_EQ(HeaderLineCount, 9);
+    std::vector<std::string> rows = Rows();
+    EXPECT_EQ(rows[4], "Submitter Information:");
+    EXPECT_EQ(rows[6], " PHON 1");
+    EXPECT_EQ(rows[7], "Submission Information:");
+    EXPECT_EQ(rows[8], " FAMF x");
+
+    ASSERT_EQ(Open("0 HEAD\n0 @I1@ INDI\n"), 1);
+    EXPECT_EQ(HeaderLineCount, 6);
+    EXPECT_EQ(Rows()[4], "No Submitter Information");
+    EXPECT_EQ(Rows()[5], "No Submission Information");
+}
+
+TEST_F(FileOpeningTest, KeepsFortyRowsOfALongSubmitterAndCutsLongRows)
+{
+    // The longest value one line piece carries: "Source: " and it make 132 characters.
+    std::string lines = "0 HEAD\n1 SOUR " + std::string(124, 's') + "\n0 @U1@ SUBM\n";
+    for (int i = 0; i < 50; ++i)
+        lines += "1 NOTE line " + std::to_string(i) + " " + std::string(90, 'n') + "\n";
+    lines += "0 @N1@ SUBN\n1 FAMF x\n0 @I1@ INDI\n0 TRLR\n";
+    ASSERT_TRUE(OpenAndIndex(folder.Write("long.ged", WithLineEnds(lines, "\r"))));
+    EXPECT_EQ(HeaderInfo.source.size(), 124u);
+    EXPECT_EQ(HeaderInfo.submitterCount, 40);
+    EXPECT_EQ(HeaderInfo.submitterLines[39].size(), 79u);
+    EXPECT_EQ(HeaderInfo.submissionCount, 1);
+    EXPECT_EQ(HeaderLineCount, 6 + 40 + 1);
+    EXPECT_EQ(HeaderLines.rows[0].size(), 131u);
+    EXPECT_EQ(HeaderLines.rows[5].view(), " " + std::string(HeaderInfo.submitterLines[0].view()));
+}
+
+TEST_F(FileOpeningTest, ARefusedSecondFileLeavesTheFirstOpenAndCurrent)
+{
+    ASSERT_EQ(Open("0 HEAD\n1 SOUR First\n0 @I1@ INDI\n1 NAME Anna /Berg/\n1 FAMS @F1@\n0 @I2@ INDI\n"
+                   "1 NAME Per /Ek/\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n",
+                  "first.ged"),
+        1);
+    HFILE first = GedFile;
+    ListPersonRecord("@I1@");
+    ASSERT_EQ(PersonLines.rowCount, 3);
+    for (const char* refused :
+        { "0 HEAD\n1 SOUR Second\n0 @U1@ SUBM\n0 TRLR\n", "0 HEAD\n1 SYST x\n", "junk" }) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(Open(refused, "second.ged"), 0);
+        EXPECT_EQ(GedFile, first);
+        EXPECT_EQ(CurrentFilePath, folder.path + "/first.ged");
+        EXPECT_EQ(HeaderInfo.source, "First");
+        EXPECT_EQ(HeaderLines.rows[0], "Source: First");
+        EXPECT_EQ(PersonIndexCount, 2u);
+        EXPECT_EQ(PersonLines.rowCount, 3);
+        EXPECT_TRUE(IndexingDone.load());
+        EXPECT_TRUE(PersonViewValid.load());
+        EXPECT_EQ(FirstPersonId, "@I1@");
+        ASSERT_EQ(LoadPersonView(SearchAfter, "@I1@"), 1);
+        EXPECT_EQ(PersonView.name, "Per /Ek/");
+        ASSERT_EQ(LoadPersonView(SearchThis, "@I1@"), 1);
+        EXPECT_EQ(PersonView.families[0].husbandName, "Anna /Berg/");
+    }
+    // The refused file was closed: the next handle opened is its old one again.
+    HFILE probe = 0;
+    ULONG action = 0;
+    ASSERT_EQ(DosOpen((folder.path + "/second.ged").c_str(), &probe, &action, 0, FILE_NORMAL,
+                  OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, nullptr),
+        NO_ERROR);
+    EXPECT_EQ(probe, first + 1);
+    DosClose(probe);
+}
+
+TEST_F(FileOpeningTest, AnAcceptedSecondFileReplacesTheFirst)
+{
+    // The first file is read to its end (no TRLR), which must not end the second file's reading.
+    ASSERT_EQ(Open("0 HEAD\n0 @I1@ INDI\n1 NAME Anna /Berg/\n", "first.ged"), 1);
+    EXPECT_TRUE(CurrentLine.endOfFile);
+    ASSERT_EQ(
+        Open("0 HEAD\n1 SOUR Second\n0 @X1@ INDI\n1 NAME Per /Ek/\n0 @X2@ INDI\n0 TRLR\n", "second.ged"), 1);
+    EXPECT_EQ(CurrentFilePath, folder.path + "/second.ged");
+    EXPECT_EQ(PersonIndexCount, 2u);
+    EXPECT_EQ(PersonView.id, "@X2@");
+    EXPECT_EQ(HeaderInfo.source, "Second");
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// The indexing thread: entries and labels for every level-0 line, the person
+// sort, the first person, and stopping it.
+#include "engine/IndexThread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/RecordIndex.h"
+#include "queries/PersonLookup.h"
+#include "tests/engine/GedFixture.h"
+
+namespace {
+
+class IndexThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override { WinClearRecordedMessageBoxes(); }
+    void TearDown() override { CloseGedFile(); }
+
+    // Indexes lines written with \n, with CR line ends.
+    void Index(const std::string& lines)
+    {
+        ASSERT_TRUE(OpenAndIndex(folder.Write("index.ged", WithLineEnds(lines, "\r")))) << FileErrorCode;
+    }
+
+    static std::vector<std::string> PersonLabels()
+    {
+        std::vector<std::string> labels;
+        for (ULONG p = 0; p < PersonIndexCount; ++p)
+            labels.push_back(RecordTable[PersonIndex[p]].label.c_str());
+        return labels;
+    }
+
+    static std::vector<std::string> PersonIds()
+    {
+        std::vector<std::string> ids;
+        for (ULONG p = 0; p < PersonIndexCount; ++p)
+            ids.push_back(RecordTable[PersonIndex[p]].id.c_str());
+        return ids;
+    }
+
+    FixtureFolder folder;
+};
+
+TEST_F(IndexThreadTest, MakesAnEntryForEveryLevelZeroLine)
+{
+    Index("0 HEAD\n1 SOUR X\n0 @U1@ SUBM\n1 NAME S\n0 @I1@ INDI\n1 NAME A /B/\n0 @I2@ INDI\n1 NAME C /D/\n"
+          "0 @I3@ INDI\n1 NAME E /F/\n0 @F12@ FAM\n1 HUSB @I1@\n0 @N1@ NOTE Remember the farm\n0 TRLR\n");
+    EXPECT_EQ(RecordTableCount, 8u);
+    EXPECT_EQ(PersonIndexCount, 3u);
+    EXPECT_EQ(FamilyIndexCount, 1u);
+    EXPECT_EQ(OtherIndexCount, 3u);
+    const IndexEntry& head = RecordTable[0];
+    EXPECT_EQ(head.id, "HEAD");
+    EXPECT_EQ(head.tag, "HEAD");
+    EXPECT_EQ(head.label, "");
+    EXPECT_EQ(head.offset, 0u);
+    EXPECT_EQ(RecordTable[1].label, " U1 ");
+    EXPECT_EQ(RecordTable[5].label, " F12 ");
+    EXPECT_EQ(RecordTable[6].label, " N1 Remember the farm");
+    EXPECT_EQ(RecordTable[7].id, "");
+    EXPECT_EQ(RecordTable[7].tag, "TRLR");
+    EXPECT_EQ(RecordTable[2].offset, 37u);
+    EXPECT_TRUE(IndexingDone.load());
+    EXPECT_TRUE(PersonViewValid.load());
+    EXPECT_EQ(FirstPersonId, "@I1@");
+    EXPECT_EQ(LastPersonId, "@I3@");
+    EXPECT_EQ(PersonView.id, "@I1@");
+    EXPECT_TRUE(WinRecordedMessageBoxes().empty());
+}
+
+TEST_F(IndexThreadTest, LabelsPersonsFromTheirFirstLine)
+{
+    Index("0 HEAD\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 @I2@ INDI\n1 TITL Baron of Kent\n0 @I3@ INDI\n1 SEX F\n"
+          "1 NAME Late /Name/\n0 @I4@ INDI extra\n1 NAME Not /Used/\n0 @I5@ INDI\n2 NAME Deep /Name/\n0 "
+          "TRLR\n");
+    std::vector<std::string> labels;
+    for (ULONG e = 1; e <= 5; ++e)
+        labels.push_back(RecordTable[e].label.c_str());
+    EXPECT_EQ(labels, (std::vector<std::string> { "Berg, Anna ", "Baron of Kent", "?", "extra", "?" }));
+}
+
+TEST_F(IndexThreadTest, SortsPersonsByFoldedLabelKeepingFileOrderForEqualOnes)
+{
+    Index("0 HEAD\n0 @I1@ INDI\n1 NAME Ulf /Bergman/\n0 @I2@ INDI\n1 NAME Anna /Berg/\n0 @I3@ INDI\n1 SEX M\n"
+          "0 @I4@ INDI\n1 NAME anna /berg/\n0 @I5@ INDI\n1 NAME Anna /Berg/\n0 @I6@ INDI\n1 NAME [x] "
+          "/Berg/\n0 TRLR\n");
+    // "?" comes before letters; "[" (0x5B) before "A", since A compares as a (0x61).
+    EXPECT_EQ(PersonIds(), (std::vector<std::string> { "@I3@", "@I6@", "@I2@", "@I4@", "@I5@", "@I1@" }));
+    EXPECT_EQ(FirstPersonId, "@I3@");
+    EXPECT_EQ(LastPersonId, "@I1@");
+}
+
+TEST_F(IndexThreadTest, SortGivesTheOrderOfAStableSortWithTheFoldedComparison)
+{
+    // Labels that share long beginnings, differ only in case, or in their last characters.
+    std::mt19937 random(11);
+    const char* pieces[] = { "a", "A", "b", "_", "[", "z", "Z", "~", "?" };
+    std::string lines = "0 HEAD\n";
+    for (int i = 0; i < 3000; ++i) {
+        std::string label = std::string(random() % 3 * 16, 'm');
+        int length = int(random() % 6);
+        for (int j = 0; j < length; ++j)
+            label += pieces[random() % 9];
+        lines += "0 @I" + std::to_string(i) + "@ INDI " + label + "\n";
+    }
+    Index(lines + "0 TRLR\n");
+    std::vector<ULONG> expected(PersonIndex, PersonIndex + PersonIndexCount);
+    std::sort(expected.begin(), expected.end());
+    auto fold = [](std::string text) {
+        for (char& c : text)
+            c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+        return text;
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&](ULONG a, ULONG b) {
+        return fold(RecordTable[a].label.c_str()) < fold(RecordTable[b].label.c_str());
+    });
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), PersonIndex));
+}
+
+TEST_F(IndexThreadTest, OnePersonIsFirstAndLast)
+{
+    Index("0 HEAD\n0 @I9@ INDI\n1 NAME Solo /One/\n");
+    EXPECT_EQ(PersonIndexCount, 1u);
+    EXPECT_EQ(FirstPersonId, "@I9@");
+    EXPECT_EQ(LastPersonId, "@I9@");
+    EXPECT_EQ(RecordTableCount, 2u); // no TRLR: indexed to the last line
+    EXPECT_EQ(PersonView.name, "Solo /One/");
+}
+
+TEST_F(IndexThreadTest, LevelZeroLineWithoutIdTakesTheIdBefore)
+{
+    Index("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n0 NOTE Some text\n0 TRLR\n");
+    EXPECT_EQ(RecordTable[2].id, "@I1@");
+    EXPECT_EQ(RecordTable[2].tag, "NOTE");
+    EXPECT_EQ(RecordTable[2].label, " I1 Some text");
+}
+
+TEST_F(IndexThreadTest, PersonWithoutLinesLeavesTheNextRecordItsEntry)
+{
+    Index("0 HEAD\n0 @I1@ INDI\n0 @I2@ INDI\n1 NAME Anna /Berg/\n0 @F1@ FAM\n0 @I3@ INDI\n0 TRLR\n");
+    EXPECT_EQ(RecordTableCount, 6u);
+    EXPECT_EQ(PersonIndexCount, 3u);
+    EXPECT_EQ(FamilyIndexCount, 1u);
+    EXPECT_EQ(RecordTable[5].tag, "TRLR");
+    EXPECT_EQ(RecordTable[1].label, "?");
+    EXPECT_EQ(RecordTable[2].label, "Berg, Anna ");
+    // A blank line repeats the person's own line and makes no second entry.
+    CloseGedFile();
+    Index("0 HEAD\n0 @I1@ INDI\n\n1 NAME A /B/\n0 TRLR\n");
+    EXPECT_EQ(PersonIndexCount, 1u);
+    EXPECT_EQ(RecordTableCount, 3u);
+}
+
+TEST_F(IndexThreadTest, PostsRefreshToTheMainClient)
+{
+    HWND client = WinAddWindowHandle();
+    MainClient = client;
+    Index("0 HEAD\n0 @I1@ INDI\n0 TRLR\n");
+    MainClient = 0;
+    QMSG message;
+    bool refreshed = false;
+    while (WinTakePostedMessage(message))
+        refreshed |= message.hwnd == client && message.msg == UM_REFRESH;
+    WinRemoveWindowHandle(client);
+    EXPECT_TRUE(refreshed);
+}
+
+// A file large enough that indexing it takes a while.
+std::string ManyPersons(int count)
+{
+    std::string lines = "0 HEAD\r";
+    for (int i = 0; i < count; ++i)
+        lines += "0 @I" + std::to_string(i) + "@ INDI\r1 NAME Person" + std::to_string(i % 97)
+            + " /Name/\r1 BIRT\r2 DATE 1900\r1 NOTE some words to make the line longer\r";
+    return lines + "0 TRLR\r";
+}
+
+TEST_F(IndexThreadTest, StopEndsTheIndexingWithoutAnnouncingAnIndex)
+{
+    HWND client = WinAddWindowHandle();
+    MainClient = client;
+    std::string path = folder.Write("many.ged", ManyPersons(200000));
+    ASSERT_EQ(OpenGedFile(path.c_str()), 1);
+    ULONG result = StopIndexThread();
+    MainClient = 0;
+    QMSG message;
+    bool refreshed = false;
+    while (WinTakePostedMessage(message))
+        refreshed |= message.msg == UM_REFRESH;
+    WinRemoveWindowHandle(client);
+    EXPECT_TRUE(IndexingDone.load());
+    if (result == 0) {
+        EXPECT_FALSE(PersonViewValid.load());
+        EXPECT_FALSE(refreshed);
+        EXPECT_TRUE(FirstPersonId.empty());
+        EXPECT_LT(PersonIndexCount, 200000u);
+    } else {
+        // The thread was quicker than the stop: it finished, as a kill of an ended thread fails.
+        EXPECT_EQ(result, ERROR_THREAD_ENDED);
+        EXPECT_TRUE(PersonViewValid.load());
+        EXPECT_TRUE(refreshed);
+    }
+    // A stop after the end fails the same way.
+    EXPECT_EQ(StopIndexThread(), ERROR_THREAD_ENDED);
+}
+
+TEST_F(IndexThreadTest, FileCutShortWhileIndexingEndsCleanly)
+{
+    std::string path = folder.Write("cut.ged", ManyPersons(200000));
+    ASSERT_EQ(OpenGedFile(path.c_str()), 1);
+    ASSERT_EQ(::truncate(path.c_str(), 5000), 0);
+    ASSERT_TRUE(WaitForIndex());
+    EXPECT_GT(PersonIndexCount, 0u);
+    EXPECT_LE(PersonIndexCount, 200000u);
+    // Whatever is indexed can be read again or is cleanly not found.
+    for (ULONG p = 0; p < PersonIndexCount; p += 997)
+        LoadPersonView(SearchThis, RecordTable[PersonIndex[p]].id);
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    EXPECT_EQ(LoadPersonView(SearchThis, FirstPersonId), 1);
+}
+
+TEST_F(IndexThreadTest, FileEndingInsideARecordAndALine)
+{
+    Index("0 HEAD\n0 @I1@ INDI\n1 NAME Anna /Berg/\n1 BIRT\n2 DA");
+    EXPECT_EQ(PersonIndexCount, 1u);
+    EXPECT_EQ(PersonView.name, "Anna /Berg/");
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The record index tables: growth page by page within the reservation, and
+// lookups by id that agree with a walk of the lists.
+#include "engine/RecordIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/win/WinCore.h"
+
+namespace {
+
+class RecordIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override { WinClearRecordedMessageBoxes(); }
+    void TearDown() override { ReleaseIndexTables(); }
+
+    // Appends an entry with this id to the record table and to the person list.
+    static bool AddPerson(const std::string& id)
+    {
+        IndexEntry* entry = NextRecordEntry();
+        if (!entry)
+            return false;
+        entry->id = id;
+        entry->tag = "INDI";
+        if (!AddPersonNumber(RecordTableCount))
+            return false;
+        AddRecordEntry();
+        return true;
+    }
+};
+
+TEST_F(RecordIndexTest, RenewedTablesAreEmpty)
+{
+    RenewIndexTables(100000);
+    EXPECT_EQ(RecordTableCount + PersonIndexCount + FamilyIndexCount + OtherIndexCount, 0u);
+    for (ULONG i = 0; i < 4096 / sizeof(IndexEntry); ++i) {
+        EXPECT_TRUE(RecordTable[i].id.empty());
+        EXPECT_TRUE(RecordTable[i].label.empty());
+        EXPECT_EQ(RecordTable[i].offset, 0u);
+    }
+    EXPECT_TRUE(WinRecordedMessageBoxes().empty());
+}
+
+TEST_F(RecordIndexTest, TablesGrowPageByPageAsTheyFill)
+{
+    RenewIndexTables(1000000);
+    for (int i = 0; i < 30000; ++i) {
+        ASSERT_TRUE(AddPerson("@I" + std::to_string(i) + "@"));
+        ASSERT_TRUE(AddFamilyNumber(ULONG(i)));
+        ASSERT_TRUE(AddOtherNumber(ULONG(i)));
+    }
+    EXPECT_EQ(RecordTableCount, 30000u);
+    EXPECT_EQ(PersonIndexCount, 30000u);
+    EXPECT_EQ(RecordTable[29999].id, "@I29999@");
+    EXPECT_EQ(PersonIndex[29999], 29999u);
+    EXPECT_TRUE(WinRecordedMessageBoxes().empty());
+}
+
+TEST_F(RecordIndexTest, AFullTableStopsWithoutWritingPastItsMemory)
+{
+    // A file of 10 bytes reserves one page, whole: 53 entries of 76 bytes fit in it.
+    RenewIndexTables(10);
+    int added = 0;
+    while (added < 100 && AddPerson("@I@"))
+        ++added;
+    EXPECT_EQ(added, 53);
+    std::vector<MessageBoxRecord> boxes = WinRecordedMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "632");
+}
+
+TEST_F(RecordIndexTest, LookupsReturnExactlyWhatAWalkMeets)
+{
+    RenewIndexTables(1000000);
+    std::mt19937 random(7);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 5000; ++i) {
+        std::string id = "@I" + std::to_string(random() % 2000) + "@";
+        ids.push_back(id);
+        ASSERT_TRUE(AddPerson(id));
+    }
+    std::vector<std::string> keys = { "@I5@", "@I1999@", "@I77777@", "", "@i5@", std::string(30, 'x') };
+    for (int i = 0; i < 200; ++i)
+        keys.push_back(ids[random() % ids.size()]);
+    auto positions = [](const std::string& key) {
+        std::vector<ULONG> found;
+        IndexMatches matches = PersonMatches(key);
+        ULONG position = 0;
+        while (matches.Next(position))
+            found.push_back(position);
+        return found;
+    };
+    std::vector<std::vector<ULONG>> walked;
+    for (const std::string& key : keys)
+        walked.push_back(positions(key));
+    BuildIdLookups();
+    ASSERT_TRUE(PersonIdLookup.built);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        EXPECT_EQ(positions(keys[k]), walked[k]) << keys[k];
+        // And the walk itself is right: every position with the id, in order.
+        std::vector<ULONG> expected;
+        for (ULONG p = 0; p < PersonIndexCount; ++p) {
+            if (RecordTable[PersonIndex[p]].id == keys[k])
+                expected.push_back(p);
+        }
+        EXPECT_EQ(walked[k], expected) << keys[k];
+    }
+}
+
+TEST_F(RecordIndexTest, SetAsideIndexComesBackWhole)
+{
+    RenewIndexTables(1000);
+    ASSERT_TRUE(AddPerson("@I1@"));
+    ASSERT_TRUE(AddPerson("@I2@"));
+    BuildIdLookups();
+    SavedIndex saved;
+    SetIndexAside(saved);
+    EXPECT_EQ(PersonIndexCount, 0u);
+    RenewIndexTables(1000);
+    ASSERT_TRUE(AddPerson("@X@"));
+    TakeIndexBack(saved);
+    EXPECT_EQ(PersonIndexCount, 2u);
+    EXPECT_EQ(RecordTable[PersonIndex[1]].id, "@I2@");
+    ULONG position = 0;
+    EXPECT_TRUE(PersonMatches("@I2@").Next(position));
+    EXPECT_EQ(position, 1u);
+    EXPECT_FALSE(PersonMatches("@X@").Next(position));
+}
+
+TEST(IdBlankTest, BlanksTheFirstAndLastCharacters)
+{
+    EXPECT_EQ(IdBlank("@F12@"), " F12 ");
+    EXPECT_EQ(IdBlank(""), "");
+    EXPECT_EQ(IdBlank("@"), " ");
+}
+
+} // namespace
