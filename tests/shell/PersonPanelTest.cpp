@@ -113,3 +113,23 @@ TEST_F(ShellTest, TheFamilyAndHeaderWindowsOpenByThemselvesOnlyOnce)
     EXPECT_FALSE(FamilyWindowOpen);
     EXPECT_FALSE(HeaderWindowOpen);
 }
+
+TEST_F(ShellTest, NamesShowDecodedAsTheFileWritesThem)
+{
+    struct File {
+        const char* name;
+        std::string text;
+    } files[] = {
+        { "utf8.ged", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n0 TRLR\n" },
+        { "bom.ged",
+            "\xEF\xBB\xBF"
+            "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n0 TRLR\n" },
+        { "ansel.ged", "0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME Hans /M\xE8uller/\n0 TRLR\n" },
+        { "ansi.ged", "0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME Hans /M\xFCller/\n0 TRLR\n" },
+    };
+    for (const File& f : files) {
+        Start(Write(f.name, f.text));
+        EXPECT_NE(PanelText(" I1    Hans /Müller/"), nullptr) << f.name;
+        Stop();
+    }
+}
