@@ -1,4 +1,6 @@
 // The main window's commands and messages, driven through the headless desktop.
+#include <thread>
+
 #include "tests/shell/ShellFixture.h"
 
 TEST_F(ShellTest, StartsOnTheFirstPersonAndOpensTheFamilyAndHeaderWindows)
@@ -262,4 +264,78 @@ TEST_F(ShellTest, TheIndexingBoxStaysUpAfterIndexingUntilCancelWhichThenLeavesTh
     for (USHORT id : IndexMenuItems)
         EXPECT_FALSE(MenuItemDisabled(id)) << id;
     EXPECT_TRUE(PersonViewValid.load());
+}
+
+TEST_F(ShellTest, AnErrorNumberFromTheIndexingThreadIsShownOnTheUiThread)
+{
+    std::string path = Write("small.ged", SmallFamily);
+    Start(path);
+    std::thread([] { WinPostMsg(MainClient, UM_ERRORNUMBER, 632, 0); }).join();
+    HeadlessRunUntilIdle();
+    std::vector<MessageBoxRecord> boxes = WinRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "632");
+    EXPECT_EQ(boxes[0].caption, path);
+    EXPECT_EQ(boxes[0].style, MB_INFORMATION);
+}
+
+TEST_F(ShellTest, WithoutAFileTheFileCommandsAskForOne)
+{
+    Start(Write("small.ged", SmallFamily));
+    RunUntil([] { return HeaderWindowOpen && FamilyWindowOpen; });
+    WinSendMsg(HeaderClient, WM_CLOSE, 0, 0);
+    WinSendMsg(FamilyClient, WM_CLOSE, 0, 0);
+    FileOpen = false;
+    struct Case {
+        ULONG msg;
+        USHORT command;
+        const char* caption;
+    } cases[] = {
+        { WM_COMMAND, IDM_HEADERINFO, "No Header Information" },
+        { WM_COMMAND, IDM_SHOWFAMILY, "No Family Information" },
+        { WM_COMMAND, IDM_FULLRECORD, "No Information" },
+        { UM_FAMILYDETAILS, 0, "No Information" },
+        { UM_RECORDDETAILS, 0, "No Information" },
+    };
+    for (const Case& c : cases) {
+        std::size_t before = WinRecordedMessageBoxes().size();
+        WinPostMsg(MainClient, c.msg, MPFROMSHORT(c.command), 0);
+        HeadlessRunUntilIdle();
+        std::vector<MessageBoxRecord> boxes = BoxesSince(before);
+        ASSERT_EQ(boxes.size(), 1u) << c.caption;
+        EXPECT_EQ(boxes[0].text, "A GEDCOM File must be selected");
+        EXPECT_EQ(boxes[0].caption, c.caption);
+    }
+    EXPECT_TRUE(FramesOf("GEDINFO").empty());
+    EXPECT_TRUE(FramesOf("FAMINFO").empty());
+    EXPECT_TRUE(FramesOf("INDINFO").empty());
+    EXPECT_TRUE(FramesOf("FAMMORE").empty());
+    FileOpen = true;
+}
+
+TEST_F(ShellTest, AnIdLongerThanTheKeyIsCutAsTheFileIsAndStillFound)
+{
+    Start(Write("long-id.ged",
+        "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Adams/\n0 @LONGIDENTIFIER1234567890@ INDI\n1 NAME Zoe /Zulu/\n0 "
+        "TRLR\n"));
+    backend().Then([] {
+        HWND dialog = HeadlessOpenDialog(IDD_FINDID);
+        if (!dialog)
+            return false;
+        WinInputEntryText(WinWindowFromID(dialog, IDC_FINDTEXT), "LONGIDENTIFIER1234567890");
+        WinInputButton(WinWindowFromID(dialog, DID_OK));
+        return true;
+    });
+    Command(IDM_BYID);
+    EXPECT_EQ(SearchKey.size(), SearchKey.Capacity);
+    EXPECT_EQ(PersonView.name, "Zoe /Zulu/");
+    EXPECT_TRUE(WinRecordedMessageBoxes().empty());
+}
+
+TEST_F(ShellTest, ClosingTheMainWindowEndsTheProgram)
+{
+    Start(Write("small.ged", SmallFamily));
+    WinInputClose(MainFrame);
+    HeadlessRunUntilIdle();
+    EXPECT_TRUE(backend().quitSeen);
 }
