@@ -130,6 +130,19 @@ void HeadlessTypeText(HWND hwnd, const char* text)
         HeadlessTypeChar(hwnd, *text);
 }
 
+void HeadlessClick(HWND hwnd, LONG x, LONG y)
+{
+    WinInputMouse(hwnd, WM_BUTTON1DOWN, x, y);
+    WinInputMouse(hwnd, WM_BUTTON1UP, x, y);
+}
+
+void HeadlessDoubleClick(HWND hwnd, LONG x, LONG y)
+{
+    HeadlessClick(hwnd, x, y);
+    WinInputMouse(hwnd, WM_BUTTON1DBLCLK, x, y);
+    WinInputMouse(hwnd, WM_BUTTON1UP, x, y);
+}
+
 void HeadlessRunUntilIdle()
 {
     for (;;) {

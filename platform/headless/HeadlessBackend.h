@@ -94,6 +94,10 @@ public:
 void HeadlessPressKey(HWND hwnd, USHORT virtualKey, USHORT flags = 0);
 void HeadlessTypeChar(HWND hwnd, char character, USHORT flags = 0);
 void HeadlessTypeText(HWND hwnd, const char* text);
+// Mouse button 1 at a point of a window, in its pixels from the bottom left:
+// a click, or a double-click as the mouse makes it (down, up, double, up).
+void HeadlessClick(HWND hwnd, LONG x, LONG y);
+void HeadlessDoubleClick(HWND hwnd, LONG x, LONG y);
 
 // Dispatches everything there is (posted messages, input, paints), running the
 // script's steps until they are done; a WM_QUIT is noted in quitSeen.

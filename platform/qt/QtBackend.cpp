@@ -825,12 +825,17 @@ void QtBackend::ShowState(const WindowView& window, Shown& shown)
         return;
     }
     if (widget->isWindow()) {
+        bool appears = !widget->isVisible();
         if (want == Qt::WindowMinimized)
             widget->showMinimized();
         else if (want == Qt::WindowMaximized)
             widget->showMaximized();
-        else if (!widget->isVisible() || widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        else if (appears || widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
             widget->showNormal();
+        // A window that appears takes the keyboard, also on a desktop without a
+        // window manager to hand it over (menu mnemonics need an active window).
+        if (appears && want != Qt::WindowMinimized)
+            widget->activateWindow();
         return;
     }
     widget->show();
@@ -953,6 +958,10 @@ void QtBackend::WindowChanged(const WindowView& window, ULONG changes)
                 }
             }
             widget->setFocus(Qt::OtherFocusReason);
+            // The keyboard comes with the focus, also on a desktop that has no
+            // window manager to hand it over.
+            if (QWidget* top = widget->window(); top && top->isVisible() && !top->isActiveWindow())
+                top->activateWindow();
         }
     }
 }

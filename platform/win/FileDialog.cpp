@@ -76,7 +76,7 @@ std::vector<std::string> ListMatchingFiles(const std::string& folder, std::strin
 HWND WinFileDlg(HWND parent, HWND owner, FILEDLG* fileDialog)
 {
     WinBackend* backend = WinCurrentBackend();
-    if (fileDialog == nullptr || backend == nullptr || !WinOnUiThread())
+    if (fileDialog == nullptr || !WinOnUiThread())
         return 0;
     if (parent != HWND_DESKTOP && FindWindowRecord(parent) == nullptr)
         parent = HWND_DESKTOP;
@@ -101,6 +101,13 @@ HWND WinFileDlg(HWND parent, HWND owner, FILEDLG* fileDialog)
         return 0;
     record->view.modal = true;
     record->view.visible = true;
+    // Without a desktop nobody can choose: the dialog is cancelled, as a box
+    // is answered OK.
+    if (backend == nullptr) {
+        WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(USHORT(DID_CANCEL)), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        WinDestroyWindow(dialog);
+        return dialog;
+    }
     HWND focusBefore = WinQueryFocus(HWND_DESKTOP);
     WinSetFocus(HWND_DESKTOP, dialog);
     FlushDesktop();

@@ -34,7 +34,8 @@ struct FILEDLG {
     SHORT sEAType = 0;
 };
 
-// The dialog's window handle (not 0) when it ran; 0 when it could not.
+// The dialog's window handle (not 0) when it ran; 0 when it could not (no
+// record, or not the UI thread). Without a desktop it ends as cancelled.
 HWND WinFileDlg(HWND parent, HWND owner, FILEDLG* fileDialog);
 MRESULT WinDefFileDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 

@@ -46,6 +46,7 @@ enum WinChange : ULONG {
     ChangeScroll = 0x0100, // scroll bar range, thumb or position
     ChangeModal = 0x0200,
     ChangeFocus = 0x0400, // this window took the focus
+    ChangeRaised = 0x0800, // brought to the top of its siblings (SWP_ZORDER with HWND_TOP)
 };
 
 // Sizes of a frame's parts in pixels, which the layer takes off a frame's

@@ -17,13 +17,14 @@ std::string_view ListBoxRows::Text(LONG row) const
 
 void ListBoxRows::Insert(LONG row, std::string_view text)
 {
-    constexpr std::uint32_t blockSize = 1u << BlockBits;
+    constexpr std::uint32_t largestBlock = 1u << BlockBits;
     if (row < 0 || row > Count())
         row = Count();
     if (text.size() > 0xFFFF)
         text = text.substr(0, 0xFFFF);
-    if (blocks.empty() || usedInLastBlock + text.size() > blockSize) {
-        blocks.push_back(std::make_unique<char[]>(blockSize));
+    if (blocks.empty() || usedInLastBlock + text.size() > lastBlockSize) {
+        lastBlockSize = std::min(largestBlock, std::max<std::uint32_t>(0x10000, lastBlockSize * 2));
+        blocks.push_back(std::unique_ptr<char[]>(new char[lastBlockSize]));
         usedInLastBlock = 0;
     }
     std::uint32_t start = (std::uint32_t(blocks.size() - 1) << BlockBits) | usedInLastBlock;
@@ -45,6 +46,7 @@ void ListBoxRows::Clear()
 {
     blocks.clear();
     usedInLastBlock = 0;
+    lastBlockSize = 0;
     starts.clear();
     starts.shrink_to_fit();
     lengths.clear();

@@ -56,9 +56,10 @@ struct MenuItemView {
 };
 
 // The rows of a list box, kept packed: a million rows cost their text and six
-// bytes each. Texts go into blocks of a megabyte that never move, so a long
-// list grows without copying what it holds; inserting in the middle moves
-// offsets only. A row keeps at most 65535 bytes of its text.
+// bytes each. Texts go into blocks that never move (a small one first, each
+// next one twice as large, up to a megabyte), so a long list grows without
+// copying what it holds; inserting in the middle moves offsets only. A row
+// keeps at most 65535 bytes of its text.
 class ListBoxRows {
 public:
     LONG Count() const { return LONG(starts.size()); }
@@ -71,6 +72,7 @@ private:
     static constexpr std::uint32_t BlockBits = 20;
     std::vector<std::unique_ptr<char[]>> blocks;
     std::uint32_t usedInLastBlock = 0;
+    std::uint32_t lastBlockSize = 0;
     std::vector<std::uint32_t> starts; // block number in the high bits, offset in the low 20
     std::vector<std::uint16_t> lengths;
 };

@@ -308,7 +308,7 @@ void SendMoveAndSize(HWND hwnd, const SWP& before)
 
 } // namespace
 
-BOOL WinSetWindowPos(HWND hwnd, HWND, LONG x, LONG y, LONG cx, LONG cy, ULONG flags)
+BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags)
 {
     Window* window = FindWindowRecord(hwnd);
     if (window == nullptr)
@@ -330,6 +330,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND, LONG x, LONG y, LONG cx, LONG cy, ULONG fl
     if (flags & SWP_RESTORE)
         pos.fl &= ~(SWP_MINIMIZE | SWP_MAXIMIZE);
     NoteChange(*window, ChangePosition);
+    if ((flags & SWP_ZORDER) && insertBehind == HWND_TOP)
+        NoteChange(*window, ChangeRaised);
     if (flags & (SWP_SHOW | SWP_HIDE))
         WinShowWindow(hwnd, (flags & SWP_SHOW) ? TRUE : FALSE);
     SendMoveAndSize(hwnd, before);

@@ -131,4 +131,11 @@ TEST_F(FileDialog, CancelAndAPathThatDoesNotFitLeaveThePattern)
     EXPECT_NE(WinFileDlg(HWND_DESKTOP, 0, &record), 0u);
     EXPECT_EQ(record.lReturn, LONG(DID_CANCEL));
     EXPECT_EQ(WinFileDlg(HWND_DESKTOP, 0, nullptr), 0u);
+    // With no desktop at all the dialog ends as cancelled instead of failing
+    // again and again.
+    WinSetBackend(nullptr);
+    record.lReturn = 0;
+    EXPECT_NE(WinFileDlg(HWND_DESKTOP, 0, &record), 0u);
+    EXPECT_EQ(record.lReturn, LONG(DID_CANCEL));
+    WinSetBackend(&session.backend);
 }

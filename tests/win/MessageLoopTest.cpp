@@ -108,3 +108,21 @@ TEST_F(MessageLoop, KeysGoToTheFocusAsPressAndRelease)
     EXPECT_FALSE(SHORT1FROMMP(keys[0].mp1) & KC_KEYUP);
     EXPECT_TRUE(SHORT1FROMMP(keys[1].mp1) & KC_KEYUP);
 }
+
+TEST_F(MessageLoop, ADoubleClickCarriesItsPointAfterTheClick)
+{
+    HWND hwnd = WinCreateWindow(
+        HWND_DESKTOP, "LOG", "", WS_VISIBLE, 0, 0, 300, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+    HeadlessRunUntilIdle();
+    MessageLog().clear();
+    HeadlessDoubleClick(hwnd, 120, 37);
+    HeadlessRunUntilIdle();
+    std::vector<ULONG> order;
+    for (const LoggedMessage& entry : MessageLog())
+        order.push_back(entry.msg);
+    EXPECT_EQ(order, (std::vector<ULONG> { WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DBLCLK, WM_BUTTON1UP }));
+    auto clicks = Logged(WM_BUTTON1DBLCLK);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(SHORT1FROMMP(clicks[0].mp1), 120);
+    EXPECT_EQ(SHORT2FROMMP(clicks[0].mp1), 37);
+}
