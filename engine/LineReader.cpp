@@ -58,12 +58,12 @@ inline void CopyBytes(char* out, const char* in, std::size_t length)
 }
 
 // Copies the word that starts at i into out and returns the index of the blank
-// after it, or length. Eight bytes are looked at at a time: most of a line's
-// bytes are in its words.
-ULONG CopyWord(const char* s, ULONG i, ULONG length, char* out)
+// after it, or length. Eight bytes are looked at at a time wherever readable
+// bytes allow it (the file's buffer holds more than the text); out has room.
+ULONG CopyWord(const char* s, ULONG i, ULONG length, ULONG readable, char* out)
 {
     ULONG start = i;
-    for (; i + 8 <= length; i += 8) {
+    while (i < length && i + 8 <= readable) {
         std::uint64_t chunk;
         std::memcpy(&chunk, s + i, 8);
         std::memcpy(out + (i - start), &chunk, 8);
@@ -71,30 +71,53 @@ ULONG CopyWord(const char* s, ULONG i, ULONG length, char* out)
         std::uint64_t low = (chunk - Ones * 0x21) & ~chunk & Highs;
         while (low) {
             ULONG at = i + ULONG(__builtin_ctzll(low) / 8);
+            if (at >= length)
+                return length;
             if (IsBlank(s[at]))
                 return at;
             low &= low - 1;
         }
+        i += 8;
     }
+    if (i >= length)
+        return length;
     for (; i < length && !IsBlank(s[i]); ++i)
         out[i - start] = s[i];
     return i;
 }
 
+// Whether a word holds an @; the word's field has room to read it eight bytes at a time.
+bool HasAt(const char* word, ULONG length)
+{
+    for (ULONG i = 0; i < length; i += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, word + i, 8);
+        std::uint64_t x = chunk ^ (Ones * '@');
+        std::uint64_t zero = (x - Ones) & ~x & Highs;
+        ULONG left = length - i;
+        if (left < 8)
+            zero &= (std::uint64_t(1) << (8 * left)) - 1;
+        if (zero)
+            return true;
+    }
+    return false;
+}
+
 // Splits the text the way "%d %s %s %s" does; items that are not stored keep
-// what an earlier line left in them.
-int ScanItems(GedLine& line, const char* s, ULONG length)
+// what an earlier line left in them. Bytes up to readable may be looked at.
+int ScanItems(GedLine& line, const char* s, ULONG length, ULONG readable)
 {
     ULONG i = 0;
     while (i < length && IsBlank(s[i]))
         ++i;
     if (i == length)
         return -1;
-    // The text ends with a zero, which stops the scan of the level.
-    const char* after = ScanLevel(s + i, line.level);
+    // The level is read from the text itself, whose zero stops the digits.
+    const char* text = line.text.c_str();
+    const char* after = ScanLevel(text + i, line.level);
     if (!after)
         return 0;
-    i = ULONG(after - s);
+    i = ULONG(after - text);
     int items = 1;
     for (int w = 0; w < 3; ++w) {
         while (i < length && IsBlank(s[i]))
@@ -103,16 +126,12 @@ int ScanItems(GedLine& line, const char* s, ULONG length)
             break;
         // A word comes from the text, which is far shorter than a word field.
         char* out = line.words[w].data();
-        ULONG end = CopyWord(s, i, length, out);
+        ULONG end = CopyWord(s, i, length, readable, out);
         ULONG wordLength = end - i;
         out[wordLength] = '\0';
         line.wordLengths[w] = wordLength;
-        if (w == 0) {
-            bool hasAt = false;
-            for (ULONG c = 0; c < wordLength; ++c)
-                hasAt |= out[c] == '@';
-            line.firstWordHasAt = hasAt;
-        }
+        if (w == 0)
+            line.firstWordHasAt = HasAt(out, wordLength);
         i = end;
         ++items;
     }
@@ -133,7 +152,7 @@ void StoreTag(GedLine& line, std::string_view word)
     }
 }
 
-void ParseText(GedLine& line);
+void ParseText(GedLine& line, const char* bytes, ULONG readable);
 
 inline bool EndsText(char c, ULONG at)
 {
@@ -226,23 +245,24 @@ bool ReadGedLine()
     line.textLength = end;
     if (DosSetFilePtr(GedFile, LONG(next), FILE_BEGIN, &position) != NO_ERROR)
         ShowErrorNumber(203);
-    ParseText(line);
+    ParseText(line, bytes, got);
     return true;
 }
 
 void ParseGedLine()
 {
     CurrentLine.textLength = ULONG(std::strlen(CurrentLine.text.c_str()));
-    ParseText(CurrentLine);
+    ParseText(CurrentLine, CurrentLine.text.c_str(), CurrentLine.textLength);
 }
 
 namespace {
 
-void ParseText(GedLine& line)
+// The bytes of the text may be read from bytes, up to readable.
+void ParseText(GedLine& line, const char* bytes, ULONG readable)
 {
     // Only the text before the terminator counts, so one zero empties the value.
     line.value[0] = '\0';
-    line.items = ScanItems(line, line.text.c_str(), line.textLength);
+    line.items = ScanItems(line, bytes, line.textLength, readable);
     const FixedText<256>& first = line.words[0];
     int k = line.firstWordHasAt ? 1 : 0;
     if (k == 1)

@@ -1,5 +1,6 @@
 // The files users open: every public GEDCOM file beside the project and the
-// bundled sample family, opened, indexed, walked person by person and listed.
+// bundled sample family, opened, indexed, walked person by person, and their
+// persons, families and header listed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "engine/IndexThread.h"
 #include "engine/RecordIndex.h"
 #include "platform/win/WinCore.h"
+#include "queries/FamilyLookup.h"
 #include "queries/PersonLookup.h"
 #include "queries/RecordListings.h"
 
@@ -118,6 +120,26 @@ protected:
             EXPECT_NE(first.find("INDI"), std::string::npos) << name << ": " << first;
         }
     }
+
+    // Every family opens and lists from its own first line, and the header lists
+    // from the file's first line up to the next record.
+    static void ListFamiliesAndHeader(const std::string& name)
+    {
+        for (ULONG f = 0; f < FamilyIndexCount; ++f) {
+            std::string id(RecordTable[FamilyIndex[f]].id.view());
+            ASSERT_EQ(FindFamily(id), 1) << name << " " << id;
+            ListFamilyRecord(id);
+            ASSERT_GT(FamilyLines.rowCount, 0) << name << " " << id;
+            std::string first(FamilyLines.rows[0].view());
+            EXPECT_NE(first.find(id), std::string::npos) << name << ": " << first;
+            EXPECT_NE(first.find("FAM"), std::string::npos) << name << ": " << first;
+        }
+        ListOtherRecord("HEAD");
+        ASSERT_GT(OtherLines.rowCount, 1) << name;
+        EXPECT_EQ(OtherLines.rows[0].view(), "0 HEAD") << name;
+        for (USHORT row = 1; row < OtherLines.rowCount; ++row)
+            EXPECT_NE(OtherLines.rows[row].view().substr(0, 2), " 0") << name << " row " << row;
+    }
 };
 
 TEST_F(Corpus, EveryAcceptedFileIndexesWithItsPersonCountAndBrowses)
@@ -131,6 +153,7 @@ TEST_F(Corpus, EveryAcceptedFileIndexesWithItsPersonCountAndBrowses)
         WinClearRecordedMessageBoxes();
         ASSERT_TRUE(OpenAndIndex(path)) << "FileErrorCode " << FileErrorCode;
         BrowseEveryPerson(accepted.file, accepted.persons);
+        ListFamiliesAndHeader(accepted.file);
         for (const MessageBoxRecord& box : WinRecordedMessageBoxes())
             ADD_FAILURE() << accepted.file << ": box " << box.text << " / " << box.caption;
     }
@@ -195,6 +218,7 @@ TEST_F(Corpus, TheBundledSampleFamilyOpensWithItsPersons)
     WinClearRecordedMessageBoxes();
     ASSERT_TRUE(OpenAndIndex(path)) << "FileErrorCode " << FileErrorCode;
     BrowseEveryPerson("SampleFamily.ged", 300);
+    ListFamiliesAndHeader("SampleFamily.ged");
     EXPECT_EQ(HeaderInfo.characterSet.view(), "UTF-8");
     EXPECT_EQ(HeaderInfo.fileName.view(), "SampleFamily.ged");
     EXPECT_EQ(HeaderInfo.submitterCount, 4);

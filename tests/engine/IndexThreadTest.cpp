@@ -224,6 +224,22 @@ TEST_F(IndexThreadTest, FileCutShortWhileIndexingEndsCleanly)
     EXPECT_EQ(LoadPersonView(SearchThis, FirstPersonId), 1);
 }
 
+TEST_F(IndexThreadTest, HoldsFarMoreRecordsThan16BitNumbersCount)
+{
+    std::string lines = "0 HEAD\n";
+    for (int i = 0; i < 70000; ++i)
+        lines += "0 @I" + std::to_string(i) + "@ INDI\n";
+    for (int i = 0; i < 12000; ++i)
+        lines += "0 @F" + std::to_string(i) + "@ FAM\n";
+    Index(lines + "0 TRLR\n");
+    EXPECT_EQ(PersonIndexCount, 70000u);
+    EXPECT_EQ(FamilyIndexCount, 12000u);
+    EXPECT_EQ(RecordTableCount, 82002u);
+    EXPECT_EQ(RecordTable[82000].id, "@F11999@");
+    EXPECT_EQ(LoadPersonView(SearchThis, "@I69999@"), 1);
+    EXPECT_TRUE(WinRecordedMessageBoxes().empty());
+}
+
 TEST_F(IndexThreadTest, FileEndingInsideARecordAndALine)
 {
     Index("0 HEAD\n0 @I1@ INDI\n1 NAME Anna /Berg/\n1 BIRT\n2 DA");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,47 @@ TEST_F(LineReaderTest, IdsLongerThanTheirFieldsStillMatchTheirLines)
     EXPECT_EQ(stored.size(), IdLength);
     EXPECT_TRUE(RecordIdIs(stored));
     EXPECT_FALSE(RecordIdIs(id));
+}
+
+// Reading a line parses it straight from the file's buffer; parsing its text
+// again from the state before it must give the same line.
+TEST_F(LineReaderTest, ReadingAndParsingTheTextAgree)
+{
+    std::mt19937 random(3);
+    const std::string alphabet = "0123456789 @@  \t\v\f-+NAMEDTI_xyz\x01\x7F\xE9\r\n\n\r";
+    std::string bytes;
+    for (int line = 0; line < 3000; ++line) {
+        int length = int(random() % 40);
+        if (random() % 50 == 0)
+            length = 150 + int(random() % 150);
+        std::string text = std::to_string(int(random() % 4)) + " ";
+        for (int i = 0; i < length; ++i)
+            text += alphabet[random() % alphabet.size()];
+        if (random() % 100 == 0)
+            text += '\0';
+        bytes += text + (random() % 2 ? "\r\n" : "\n");
+    }
+    ReadFrom(folder.Write("random.ged", bytes));
+    GedLine before = CurrentLine;
+    int lines = 0;
+    while (ReadGedLine() && lines < 100000) {
+        ++lines;
+        GedLine read = CurrentLine;
+        CurrentLine = before;
+        CurrentLine.text = read.text;
+        ParseGedLine();
+        SCOPED_TRACE(lines);
+        ASSERT_EQ(CurrentLine.items, read.items);
+        ASSERT_EQ(CurrentLine.level, read.level);
+        for (int w = 0; w < 3; ++w)
+            ASSERT_EQ(CurrentLine.words[w], read.words[w]);
+        ASSERT_EQ(CurrentLine.recordId, read.recordId);
+        ASSERT_EQ(CurrentLine.tag, read.tag);
+        ASSERT_EQ(CurrentLine.value, read.value);
+        CurrentLine = read;
+        before = read;
+    }
+    EXPECT_GT(lines, 3000);
 }
 
 TEST_F(LineReaderTest, ReadingLineByLineCostsOneSystemReadPerBuffer)
