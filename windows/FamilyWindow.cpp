@@ -165,6 +165,7 @@ MRESULT FamilyWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return KeepPosition(hwnd);
     case WM_CLOSE:
         WinDestroyWindow(WinQueryWindow(hwnd, QW_PARENT));
+        FamilyFrame = FamilyClient = NULLHANDLE;
         FamilyWindowOpen = false;
         FamilyListCreated = false;
         return 0;

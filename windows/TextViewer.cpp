@@ -31,6 +31,8 @@ struct ViewerClass {
     bool closesOnQuit;
     LONG widthLimit;
     SWP& slot;
+    HWND& frame;
+    HWND& client;
     bool& open;
 };
 
@@ -80,13 +82,16 @@ void FillOtherRows()
 }
 
 const ViewerClass HeaderClass { HeaderViewer, HeaderRow, HeaderRowCount, nullptr, false, false, 100,
-    SettingsBlock.headerWindow, HeaderWindowOpen };
+    SettingsBlock.headerWindow, HeaderFrame, HeaderClient, HeaderWindowOpen };
 const ViewerClass PersonRecordClass { PersonRecordViewer, PersonRow, PersonRowCount, FillPersonRows, false,
-    true, 150, SettingsBlock.personRecordWindow, PersonRecordWindowOpen };
+    true, 150, SettingsBlock.personRecordWindow, PersonRecordFrame, PersonRecordClient,
+    PersonRecordWindowOpen };
 const ViewerClass FamilyDetailsClass { FamilyDetailsViewer, FamilyRow, FamilyRowCount, FillFamilyRows, true,
-    true, 150, SettingsBlock.familyDetailsWindow, FamilyDetailsWindowOpen };
+    true, 150, SettingsBlock.familyDetailsWindow, FamilyDetailsFrame, FamilyDetailsClient,
+    FamilyDetailsWindowOpen };
 const ViewerClass RecordDetailsClass { RecordDetailsViewer, OtherRow, OtherRowCount, FillOtherRows, true,
-    true, 150, SettingsBlock.recordDetailsWindow, RecordDetailsWindowOpen };
+    true, 150, SettingsBlock.recordDetailsWindow, RecordDetailsFrame, RecordDetailsClient,
+    RecordDetailsWindowOpen };
 
 HWND FrameOf(HWND client)
 {
@@ -187,6 +192,8 @@ MRESULT KeepPosition(const ViewerClass& c, HWND hwnd)
 MRESULT Close(const ViewerClass& c, HWND hwnd)
 {
     WinDestroyWindow(FrameOf(hwnd));
+    c.frame = NULLHANDLE;
+    c.client = NULLHANDLE;
     c.open = false;
     return 0;
 }
