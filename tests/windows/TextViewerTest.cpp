@@ -227,4 +227,13 @@ TEST_F(ShellTest, AWindowLowerThanALineDrawsNothing)
     EXPECT_TRUE(Drawn(HeaderClient).empty());
     EXPECT_EQ(HeaderViewer.linesFit, 0);
     EXPECT_EQ(ScrollOf(HeaderClient).visible, 0);
+
+    // Exactly one line high: a line fits, but its baseline would lie on the edge.
+    WinQueryWindowPos(HeaderFrame, &frame);
+    WinSetWindowPos(HeaderFrame, 0, frame.x, frame.y, frame.cx, frame.cy + 6, SWP_SIZE);
+    HeadlessRunUntilIdle();
+    WinQueryWindowRect(HeaderClient, &client);
+    ASSERT_EQ(client.yTop, 16);
+    EXPECT_EQ(HeaderViewer.linesFit, 1);
+    EXPECT_TRUE(Drawn(HeaderClient).empty());
 }
