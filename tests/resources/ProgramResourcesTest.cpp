@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/win/HelpLibrary.h"
 #include "resources/Pmkins.h"
 #include "resources/ProgramResources.h"
 
@@ -178,4 +179,24 @@ TEST(ProgramResources, TheHelpTextsAreInTheTables)
     }
     EXPECT_EQ(WinLoadString(0, 0, 4, 20, buffer), 0);
     WinSetResources(nullptr);
+}
+
+TEST(ProgramResources, TheHelpLibraryReadsAndEveryLinkLeadsToAPanel)
+{
+    HelpLibrary library;
+    std::string error;
+    ASSERT_TRUE(LoadHelpLibrary(std::string(KINSCROLL_SOURCE_DIR) + "/help/PMKINS.HLP", library, error))
+        << error;
+    EXPECT_EQ(library.panels.size(), 28u);
+    for (const HelpPanel& panel : library.panels) {
+        EXPECT_FALSE(panel.title.empty()) << panel.id;
+        EXPECT_FALSE(panel.blocks.empty()) << "panel " << panel.id << " has no text";
+        for (const HelpBlock& block : panel.blocks) {
+            for (const HelpSpan& span : block.spans) {
+                if (span.link != 0) {
+                    EXPECT_NE(library.Find(span.link), nullptr) << panel.id << " links to " << span.link;
+                }
+            }
+        }
+    }
 }
