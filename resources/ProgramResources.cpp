@@ -112,7 +112,7 @@ std::vector<DialogTemplate> Dialogs()
             {
                 { WC_STATIC, "", DID_STATIC, 10, 58, 0, 0, Visible | SS_ICON, 0, ID_PROGRAMICON },
                 { WC_STATIC, "Kinscroll", DID_STATIC, 50, 72, 140, 8, LeftText },
-                { WC_STATIC, "A browser for GEDCOM genealogy files", DID_STATIC, 50, 60, 145, 8, LeftText },
+                { WC_STATIC, "GEDCOM genealogy browser", DID_STATIC, 50, 60, 140, 8, LeftText },
                 { WC_STATIC, "Version 1.1.0", DID_STATIC, 50, 48, 140, 8, LeftText },
                 { WC_BUTTON, "OK", DID_OK, 79, 8, 40, 12, DefaultButton },
             } },
