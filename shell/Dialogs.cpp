@@ -61,41 +61,50 @@ void ChooseRecord(const IndexEntry& entry)
     WinPostMsg(MainClient, UM_RECORDDETAILS, 0, 0);
 }
 
+// Takes the selected row's entry and closes the list. An empty list has no
+// selected row: there is nothing to take.
+MRESULT TakeSelection(const SelectionList& list, HWND hwnd)
+{
+    HWND listBox = WinWindowFromID(hwnd, list.listBox);
+    // Row numbers are 32-bit: a list may hold a million names.
+    LONG row = LONG(ULONG(WinSendMsg(listBox, LM_QUERYSELECTION, MPFROMLONG(ULONG(LONG(LIT_FIRST))), 0)));
+    if (row >= 0 && ULONG(row) < list.count)
+        list.choose(RecordTable[list.index[row]]);
+    WinDismissDlg(hwnd, FALSE);
+    return 0;
+}
+
+MRESULT FillSelectionList(const SelectionList& list, HWND hwnd)
+{
+    for (ULONG n = 0; n < list.count; ++n) {
+        std::string row = list.rowText(RecordTable[list.index[n]]);
+        WinSendDlgItemMsg(hwnd, list.listBox, LM_INSERTITEM, MPFROMLONG(n), MPFROMP(row.c_str()));
+    }
+    WinSendDlgItemMsg(hwnd, list.listBox, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+    return 0;
+}
+
 MRESULT RunSelectionList(const SelectionList& list, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_INITDLG:
-        for (ULONG n = 0; n < list.count; ++n) {
-            std::string row = list.rowText(RecordTable[list.index[n]]);
-            WinSendDlgItemMsg(hwnd, list.listBox, LM_INSERTITEM, MPFROMLONG(n), MPFROMP(row.c_str()));
-        }
-        WinSendDlgItemMsg(hwnd, list.listBox, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
-        return 0;
+        return FillSelectionList(list, hwnd);
     case WM_CONTROL:
-        if (SHORT2FROMMP(mp1) != LN_ENTER)
-            return WinDefDlgProc(hwnd, msg, mp1, mp2);
-        [[fallthrough]];
+        if (SHORT2FROMMP(mp1) == LN_ENTER)
+            return TakeSelection(list, hwnd);
+        break;
     case WM_COMMAND:
-        if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == DID_CANCEL) {
+        if (SHORT1FROMMP(mp1) == DID_OK)
+            return TakeSelection(list, hwnd);
+        if (SHORT1FROMMP(mp1) == DID_CANCEL) {
             WinDismissDlg(hwnd, FALSE);
             return 0;
         }
-        if (msg == WM_COMMAND && SHORT1FROMMP(mp1) != DID_OK)
-            return WinDefDlgProc(hwnd, msg, mp1, mp2);
-        {
-            // An empty list has no selected row: there is nothing to take.
-            HWND listBox = WinWindowFromID(hwnd, list.listBox);
-            // Row numbers are 32-bit: a list may hold a million names.
-            LONG row
-                = LONG(ULONG(WinSendMsg(listBox, LM_QUERYSELECTION, MPFROMLONG(ULONG(LONG(LIT_FIRST))), 0)));
-            if (row >= 0 && ULONG(row) < list.count)
-                list.choose(RecordTable[list.index[row]]);
-        }
-        WinDismissDlg(hwnd, FALSE);
-        return 0;
+        break;
     default:
-        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+        break;
     }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
 } // namespace
