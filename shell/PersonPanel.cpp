@@ -61,11 +61,14 @@ void DrawLabel(HPS hps, const char* label, const POINTL (&box)[TXTBOX_COUNT])
     WinDrawText(hps, -1, label, &LineRect, CLR_BACKGROUND, CLR_BACKGROUND, LabelFlags);
 }
 
-// Draws a value from LineRect.xLeft, its rectangle as wide as the text.
-void DrawValue(HPS hps, const std::string& value)
+// Draws a value from LineRect.xLeft, its rectangle as wide as the text; a
+// parent's value leaves that rectangle as the double-click's target.
+void DrawValue(HPS hps, const std::string& value, RECTL* target = nullptr)
 {
     GpiQueryTextBox(hps, LONG(value.size()), value.c_str(), TXTBOX_COUNT, ValueBox);
     LineRect.xRight = LineRect.xLeft + Width(ValueBox);
+    if (target)
+        *target = LineRect;
     WinDrawText(hps, -1, value.c_str(), &LineRect, CLR_DARKBLUE, CLR_BACKGROUND, ValueFlags);
 }
 
@@ -114,22 +117,14 @@ void PaintLines(HPS hps, const RECTL& client, bool ready)
     DrawLabel(hps, "Father: ", FatherLabelBox);
     if (ready) {
         LineRect.xLeft = Concat(FatherLabelBox) + 5;
-        std::string value = ParentValue(PersonView.fatherId, PersonView.fatherName);
-        GpiQueryTextBox(hps, LONG(value.size()), value.c_str(), TXTBOX_COUNT, ValueBox);
-        LineRect.xRight = LineRect.xLeft + Width(ValueBox);
-        FatherRect = LineRect;
-        WinDrawText(hps, -1, value.c_str(), &LineRect, CLR_DARKBLUE, CLR_BACKGROUND, ValueFlags);
+        DrawValue(hps, ParentValue(PersonView.fatherId, PersonView.fatherName), &FatherRect);
     }
 
     MoveDown();
     DrawLabel(hps, "Mother: ", MotherLabelBox);
     if (ready) {
         LineRect.xLeft = Concat(MotherLabelBox) + 5;
-        std::string value = ParentValue(PersonView.motherId, PersonView.motherName);
-        GpiQueryTextBox(hps, LONG(value.size()), value.c_str(), TXTBOX_COUNT, ValueBox);
-        LineRect.xRight = LineRect.xLeft + Width(ValueBox);
-        MotherRect = LineRect;
-        WinDrawText(hps, -1, value.c_str(), &LineRect, CLR_DARKBLUE, CLR_BACKGROUND, ValueFlags);
+        DrawValue(hps, ParentValue(PersonView.motherId, PersonView.motherName), &MotherRect);
     }
 }
 
