@@ -47,6 +47,8 @@ struct MessageBoxRecord {
     ULONG id = 0;
     ULONG style = 0;
     ULONG result = 0;
+    // No caption was given (a null pointer): the desktop shows its own.
+    bool defaultCaption = false;
 };
 std::vector<MessageBoxRecord> WinRecordedMessageBoxes();
 void WinClearRecordedMessageBoxes();
