@@ -28,6 +28,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
+
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtHelpWindow.h"
 #include "platform/qt/QtKeys.h"
@@ -185,27 +187,60 @@ private:
     HWND hwnd;
 };
 
-// Reports a frame's place after the user moved, sized, minimised or restored it.
-void ReportFramePlace(
-    HWND hwnd, const QRect& geometry, int parentHeight, Qt::WindowStates state, bool stateChanged)
-{
-    const WindowView* view = WinQueryView(hwnd);
-    if (!view)
-        return;
-    LONG x = geometry.x();
-    LONG y = parentHeight - geometry.y() - geometry.height();
-    LONG cx = geometry.width();
-    LONG cy = geometry.height();
-    if (stateChanged) {
-        ULONG how = state & Qt::WindowMinimized ? SWP_MINIMIZE
+// What a frame tells the window layer when the user moves, sizes, minimises,
+// maximises or restores it. A change of state is told once Qt has laid the
+// frame out in its new state, with the place it then has; the moves and
+// sizes on the way there are not told on their own.
+class FramePlaceReport {
+public:
+    // The state the layer knows of: SWP_MINIMIZE, SWP_MAXIMIZE or 0.
+    ULONG told = 0;
+    // Reports again once the frame has settled.
+    std::function<void()> again;
+
+    void Report(QWidget* frame, HWND hwnd, int parentHeight, bool settled)
+    {
+        const WindowView* view = WinQueryView(hwnd);
+        if (!view)
+            return;
+        Qt::WindowStates state = frame->windowState();
+        ULONG now = state & Qt::WindowMinimized ? SWP_MINIMIZE
             : state & Qt::WindowMaximized       ? SWP_MAXIMIZE
-                                                : SWP_RESTORE;
-        WinInputFrameMinMax(hwnd, how, x, y, cx, cy);
-        return;
+                                                : 0;
+        QRect geometry = frame->geometry();
+        LONG x = geometry.x();
+        LONG y = parentHeight - geometry.y() - geometry.height();
+        LONG cx = geometry.width();
+        LONG cy = geometry.height();
+        if (now != told) {
+            if (!settled) {
+                Settle(frame);
+                return;
+            }
+            told = now;
+            WinInputFrameMinMax(hwnd, now ? now : SWP_RESTORE, x, y, cx, cy);
+            return;
+        }
+        if (now == 0 && (view->pos.x != x || view->pos.y != y || view->pos.cx != cx || view->pos.cy != cy))
+            WinInputFramePos(hwnd, x, y, cx, cy);
     }
-    if (view->pos.x != x || view->pos.y != y || view->pos.cx != cx || view->pos.cy != cy)
-        WinInputFramePos(hwnd, x, y, cx, cy);
-}
+
+private:
+    void Settle(QWidget* frame)
+    {
+        if (waiting)
+            return;
+        waiting = true;
+        QPointer<QWidget> watch(frame);
+        QTimer::singleShot(0, frame, [this, watch] {
+            waiting = false;
+            if (watch && again)
+                again();
+        });
+    }
+
+    bool waiting = false;
+};
 
 class QtTopFrame : public QMainWindow {
 public:
@@ -214,8 +249,10 @@ public:
     {
         body = new QWidget;
         setCentralWidget(body);
+        place.again = [this] { Report(true); };
     }
     QWidget* body = nullptr;
+    FramePlaceReport place;
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -237,16 +274,15 @@ protected:
     {
         QMainWindow::changeEvent(event);
         if (event->type() == QEvent::WindowStateChange)
-            Report(true);
+            Report(false);
     }
 
 private:
-    void Report(bool stateChanged)
+    void Report(bool settled)
     {
         if (QtApplyingChanges() || !isVisible())
             return;
-        ReportFramePlace(
-            hwnd, geometry(), WinCurrentBackend()->QueryDesktopSize().cy, windowState(), stateChanged);
+        place.Report(this, hwnd, WinCurrentBackend()->QueryDesktopSize().cy, settled);
     }
 
     HWND hwnd;
@@ -262,8 +298,10 @@ public:
         setWidget(body);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_DeleteOnClose, false);
+        place.again = [this] { Report(true); };
     }
     QWidget* body = nullptr;
+    FramePlaceReport place;
 
     // A frame with a thin border keeps its size unless the layer changes it.
     void KeepSize(const QSize& size)
@@ -297,22 +335,16 @@ protected:
             setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
         QMdiSubWindow::changeEvent(event);
-        if (event->type() == QEvent::WindowStateChange && !QtApplyingChanges()) {
-            // The new place is known once Qt has laid the frame out.
-            QPointer<QtChildFrame> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self)
-                    self->Report(true);
-            });
-        }
+        if (event->type() == QEvent::WindowStateChange)
+            Report(false);
     }
 
 private:
-    void Report(bool stateChanged)
+    void Report(bool settled)
     {
         if (QtApplyingChanges() || !isVisible() || !mdiArea())
             return;
-        ReportFramePlace(hwnd, geometry(), mdiArea()->viewport()->height(), windowState(), stateChanged);
+        place.Report(this, hwnd, mdiArea()->viewport()->height(), settled);
     }
 
     HWND hwnd;
@@ -814,6 +846,7 @@ void QtBackend::ShowState(const WindowView& window, Shown& shown)
         return;
     }
     if (auto* frame = dynamic_cast<QtChildFrame*>(widget)) {
+        frame->place.told = window.pos.fl & (SWP_MINIMIZE | SWP_MAXIMIZE);
         if (!frame->isVisible())
             frame->show();
         if (want == Qt::WindowMinimized && !frame->isMinimized())
@@ -825,6 +858,8 @@ void QtBackend::ShowState(const WindowView& window, Shown& shown)
         return;
     }
     if (widget->isWindow()) {
+        if (auto* frame = dynamic_cast<QtTopFrame*>(widget))
+            frame->place.told = window.pos.fl & (SWP_MINIMIZE | SWP_MAXIMIZE);
         bool appears = !widget->isVisible();
         if (want == Qt::WindowMinimized)
             widget->showMinimized();

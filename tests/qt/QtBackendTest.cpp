@@ -231,6 +231,8 @@ const ResourceSet& TestResources()
 void Settle(HAB hab, HWND client)
 {
     Got.settled = false;
+    // What the user did is first handled by Qt itself.
+    QApplication::processEvents();
     QTimer::singleShot(0, [client] { WinPostMsg(client, UM_SETTLED, 0, 0); });
     QMSG message;
     while (!Got.settled && WinGetMsg(hab, &message, 0, 0, 0))
@@ -386,6 +388,21 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     WinQueryWindowPos(viewer, &place);
     EXPECT_EQ(place.y, clientRect.yTop - 40 - 200);
     EXPECT_EQ(sub->geometry(), QRect(320, taller.yTop - place.y - 200, 250, 200));
+
+    // The user minimises the child frame and restores it again.
+    sub->showMinimized();
+    Settle(hab, client);
+    WinQueryWindowPos(viewer, &place);
+    EXPECT_TRUE(sub->isMinimized());
+    EXPECT_TRUE(place.fl & SWP_MINIMIZE);
+    EXPECT_EQ(place.cx, sub->width());
+    sub->showNormal();
+    Settle(hab, client);
+    WinQueryWindowPos(viewer, &place);
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_FALSE(place.fl & SWP_MINIMIZE);
+    EXPECT_EQ(place.cx, 250);
+    EXPECT_EQ(sub->size(), QSize(250, 200));
 
     // The list box: the user's choice and double-click reach the owner.
     auto* listView = qobject_cast<QListView*>(backend.WidgetOf(list));
