@@ -374,13 +374,13 @@ protected:
             return;
         // A dialog border without a title bar: the desktop draws none, so draw it.
         QPainter painter(this);
-        QStyleOptionFrame frame;
-        frame.initFrom(this);
-        frame.lineWidth = 2;
-        frame.midLineWidth = 0;
-        frame.state |= QStyle::State_Raised;
-        frame.frameShape = QFrame::WinPanel;
-        style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+        painter.setPen(palette().color(QPalette::Shadow));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(2, height() - 2, width() - 2, height() - 2);
+        painter.drawLine(width() - 2, 2, width() - 2, height() - 2);
     }
 
 private:
@@ -525,7 +525,6 @@ struct QtBackend::Shown {
     QPointer<QWidget> widget; // what shows the window
     QPointer<QWidget> body; // where its children go
     QtListRows* rows = nullptr;
-    bool placed = false;
 };
 
 QtBackend::QtBackend(int& argc, char** argv)
@@ -767,12 +766,10 @@ void QtBackend::WindowCreated(const WindowView& window)
         return; // shown by OpenFileDialog
     }
     MarkWidget(shown->widget, hwnd);
-    Shown& entry = *shown;
     windows[hwnd] = std::move(shown);
     WindowChanged(window,
         ChangePosition | ChangeText | ChangeEnabled | ChangeMenu | ChangeRows | ChangeSelection | ChangeScroll
             | ChangeModal | ChangeVisible);
-    (void)entry;
 }
 
 QMargins QtBackend::MdiInsets()

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -540,6 +541,15 @@ const ResourceSet& DialogResources()
                 { Control(WC_LISTBOX, "", 901, 3, 41, 172, 107, WS_VISIBLE | WS_TABSTOP),
                     Control(WC_BUTTON, "OK", 1, 24, 12, 40, 14, WS_VISIBLE | WS_TABSTOP),
                     Control(WC_BUTTON, "Cancel", 2, 99, 12, 40, 14, WS_VISIBLE | WS_TABSTOP) }));
+        DialogControl icon = Control(WC_STATIC, "", DID_STATIC, 10, 30, 0, 0, WS_VISIBLE | SS_ICON);
+        icon.resourceId = 1;
+        set.dialogs.push_back(Dialog(1100, "", FCF_DLGBORDER, 95, 51, 155, 64,
+            { icon,
+                Control(WC_STATIC, "Indexing GEDCOM file", DID_STATIC, 25, 44, 112, 8,
+                    WS_VISIBLE | SS_TEXT | DT_CENTER),
+                Control(WC_STATIC, "Select Cancel to Abort", DID_STATIC, 30, 29, 100, 8,
+                    WS_VISIBLE | SS_TEXT | DT_CENTER),
+                Control(WC_BUTTON, "Cancel", 1, 57, 11, 40, 12, WS_VISIBLE | WS_TABSTOP | BS_DEFAULT) }));
         return set;
     }();
     return resources;
@@ -625,6 +635,22 @@ TEST(QtBackend, DialogsFromTemplatesShowTheirControlsAndTakeTheirKeys)
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, SelectNameProc, 0, 302, nullptr), 102u);
     ASSERT_FALSE(DialogNotes.empty());
     EXPECT_EQ(DialogNotes.back(), LN_ENTER);
+
+    // A box with a dialog border and no title bar: centred texts, and Esc.
+    OpenDialog = 0;
+    DialogCommands.clear();
+    QString centred;
+    WhenDialogShows(backend, [&centred](QWidget* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text() == "Indexing GEDCOM file" && (label->alignment() & Qt::AlignHCenter))
+                centred = label->text();
+        EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+        dialog->grab().save("qt_backend_indexing.png");
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, SelectNameProc, 0, 1100, nullptr), FALSE);
+    EXPECT_EQ(centred, "Indexing GEDCOM file");
+    EXPECT_EQ(DialogCommands, (std::vector<USHORT> { DID_CANCEL }));
 
     WinDestroyMsgQueue(queue);
     WinTerminate(hab);
