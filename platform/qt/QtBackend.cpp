@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -481,7 +482,8 @@ public:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(target);
-        if (!widget)
+        // Menus and their pop-ups take their own keys (arrows, Enter, Esc).
+        if (!widget || qobject_cast<QMenuBar*>(widget) || widget->window()->windowType() == Qt::Popup)
             return false;
         HWND hwnd = HandleOf(widget);
         const WindowView* view = hwnd ? WinQueryView(hwnd) : nullptr;

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -323,6 +324,16 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     bar->actions()[2]->trigger();
     Settle(hab, client);
     EXPECT_EQ(Got.commands, (std::vector<USHORT> { 12, 23 }));
+
+    // The keyboard opens a menu by its mnemonic and chooses an item in it.
+    Got.commands.clear();
+    QTest::keyClick(mainClient, Qt::Key_F, Qt::AltModifier);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    Settle(hab, client);
+    EXPECT_EQ(Got.commands, (std::vector<USHORT> { 12 }));
 
     // A disabled submenu greys its action-bar entry.
     WinSendMsg(WinWindowFromID(frame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(2, TRUE),
