@@ -223,6 +223,21 @@ const ResourceSet& TestResources()
         f8.command = 23;
         keys.entries.push_back(f8);
         set.accelerators.push_back(keys);
+        HelpTable table;
+        table.id = 1000;
+        HelpTableEntry mainEntry;
+        mainEntry.windowId = 1;
+        mainEntry.subtableId = 2000;
+        mainEntry.extendedHelpPanel = 2100;
+        table.entries.push_back(mainEntry);
+        set.helpTables.push_back(table);
+        HelpSubtable items;
+        items.id = 2000;
+        HelpSubtableEntry newFile;
+        newFile.itemId = 10;
+        newFile.panel = 2950;
+        items.entries.push_back(newFile);
+        set.helpSubtables.push_back(items);
         return set;
     }();
     return resources;
@@ -814,11 +829,13 @@ TEST(QtBackend, HelpShowsPanelsWithLinksAndTheIndex)
                                        "  F7  Previous person\n";
     WinSetHelpFolder(dir.string());
     WinRegisterClass(hab, "TESTMAIN", TestClientProc, CS_SIZEREDRAW, 0);
-    ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
+    ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MENU;
     HWND client = 0;
     HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TESTMAIN", "", 0, 0, 1, &client);
+    WinSetWindowPos(frame, HWND_TOP, 5, 5, 400, 300, SWP_SIZE | SWP_MOVE | SWP_SHOW);
     HELPINIT init;
     init.cb = sizeof init;
+    init.phtHelpTable = PMHELPTABLEFROMID(1000);
     init.pszHelpWindowTitle = "PMKinscroll Help";
     init.pszHelpLibraryName = "TEST.HLP";
     HWND_HELP help = WinCreateHelpInstance(hab, &init);
@@ -844,6 +861,20 @@ TEST(QtBackend, HelpShowsPanelsWithLinksAndTheIndex)
     auto* index = window->findChild<QListWidget*>();
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(index->count(), 3);
+
+    // F1 on a highlighted menu item shows that item's panel.
+    window->hide();
+    Settle(hab, client);
+    QTest::keyClick(backend.WidgetOf(client), Qt::Key_F, Qt::AltModifier);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->activeAction(), nullptr);
+    EXPECT_EQ(popup->activeAction()->text(), "&New GEDCOM file\tF2");
+    QTest::keyClick(popup, Qt::Key_F1);
+    Settle(hab, client);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->ShownPanel(), 2950);
+    EXPECT_FALSE(popup->isVisible());
 
     WinDestroyHelpInstance(help);
     EXPECT_FALSE(window->isVisible() && QApplication::topLevelWidgets().contains(window));
