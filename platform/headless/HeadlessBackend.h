@@ -34,10 +34,11 @@ public:
     // Answers the innermost box that is up; false when none is.
     bool AnswerBox(ULONG result);
 
-    // A loop that waits this long with nothing happening gives up: the steps
+    // A loop that waits this long with nothing dispatched gives up: the steps
     // are dropped, every box and dialog that is up is cancelled and `stalled`
-    // is set, so a test fails instead of hanging.
-    int stallMilliseconds = 5000;
+    // is set, so a test fails instead of hanging. A step that waits for a long
+    // piece of work on another thread needs a larger value.
+    int stallMilliseconds = 20000;
     bool stalled = false;
 
     // What the desktop was asked to do.

@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -27,6 +28,8 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+
+#include <functional>
 
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtHelpWindow.h"
@@ -185,27 +188,60 @@ private:
     HWND hwnd;
 };
 
-// Reports a frame's place after the user moved, sized, minimised or restored it.
-void ReportFramePlace(
-    HWND hwnd, const QRect& geometry, int parentHeight, Qt::WindowStates state, bool stateChanged)
-{
-    const WindowView* view = WinQueryView(hwnd);
-    if (!view)
-        return;
-    LONG x = geometry.x();
-    LONG y = parentHeight - geometry.y() - geometry.height();
-    LONG cx = geometry.width();
-    LONG cy = geometry.height();
-    if (stateChanged) {
-        ULONG how = state & Qt::WindowMinimized ? SWP_MINIMIZE
+// What a frame tells the window layer when the user moves, sizes, minimises,
+// maximises or restores it. A change of state is told once Qt has laid the
+// frame out in its new state, with the place it then has; the moves and
+// sizes on the way there are not told on their own.
+class FramePlaceReport {
+public:
+    // The state the layer knows of: SWP_MINIMIZE, SWP_MAXIMIZE or 0.
+    ULONG told = 0;
+    // Reports again once the frame has settled.
+    std::function<void()> again;
+
+    void Report(QWidget* frame, HWND hwnd, int parentHeight, bool settled)
+    {
+        const WindowView* view = WinQueryView(hwnd);
+        if (!view)
+            return;
+        Qt::WindowStates state = frame->windowState();
+        ULONG now = state & Qt::WindowMinimized ? SWP_MINIMIZE
             : state & Qt::WindowMaximized       ? SWP_MAXIMIZE
-                                                : SWP_RESTORE;
-        WinInputFrameMinMax(hwnd, how, x, y, cx, cy);
-        return;
+                                                : 0;
+        QRect geometry = frame->geometry();
+        LONG x = geometry.x();
+        LONG y = parentHeight - geometry.y() - geometry.height();
+        LONG cx = geometry.width();
+        LONG cy = geometry.height();
+        if (now != told) {
+            if (!settled) {
+                Settle(frame);
+                return;
+            }
+            told = now;
+            WinInputFrameMinMax(hwnd, now ? now : SWP_RESTORE, x, y, cx, cy);
+            return;
+        }
+        if (now == 0 && (view->pos.x != x || view->pos.y != y || view->pos.cx != cx || view->pos.cy != cy))
+            WinInputFramePos(hwnd, x, y, cx, cy);
     }
-    if (view->pos.x != x || view->pos.y != y || view->pos.cx != cx || view->pos.cy != cy)
-        WinInputFramePos(hwnd, x, y, cx, cy);
-}
+
+private:
+    void Settle(QWidget* frame)
+    {
+        if (waiting)
+            return;
+        waiting = true;
+        QPointer<QWidget> watch(frame);
+        QTimer::singleShot(0, frame, [this, watch] {
+            waiting = false;
+            if (watch && again)
+                again();
+        });
+    }
+
+    bool waiting = false;
+};
 
 class QtTopFrame : public QMainWindow {
 public:
@@ -214,8 +250,10 @@ public:
     {
         body = new QWidget;
         setCentralWidget(body);
+        place.again = [this] { Report(true); };
     }
     QWidget* body = nullptr;
+    FramePlaceReport place;
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -237,16 +275,15 @@ protected:
     {
         QMainWindow::changeEvent(event);
         if (event->type() == QEvent::WindowStateChange)
-            Report(true);
+            Report(false);
     }
 
 private:
-    void Report(bool stateChanged)
+    void Report(bool settled)
     {
         if (QtApplyingChanges() || !isVisible())
             return;
-        ReportFramePlace(
-            hwnd, geometry(), WinCurrentBackend()->QueryDesktopSize().cy, windowState(), stateChanged);
+        place.Report(this, hwnd, WinCurrentBackend()->QueryDesktopSize().cy, settled);
     }
 
     HWND hwnd;
@@ -262,8 +299,10 @@ public:
         setWidget(body);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_DeleteOnClose, false);
+        place.again = [this] { Report(true); };
     }
     QWidget* body = nullptr;
+    FramePlaceReport place;
 
     // A frame with a thin border keeps its size unless the layer changes it.
     void KeepSize(const QSize& size)
@@ -297,22 +336,16 @@ protected:
             setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
         QMdiSubWindow::changeEvent(event);
-        if (event->type() == QEvent::WindowStateChange && !QtApplyingChanges()) {
-            // The new place is known once Qt has laid the frame out.
-            QPointer<QtChildFrame> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self)
-                    self->Report(true);
-            });
-        }
+        if (event->type() == QEvent::WindowStateChange)
+            Report(false);
     }
 
 private:
-    void Report(bool stateChanged)
+    void Report(bool settled)
     {
         if (QtApplyingChanges() || !isVisible() || !mdiArea())
             return;
-        ReportFramePlace(hwnd, geometry(), mdiArea()->viewport()->height(), windowState(), stateChanged);
+        place.Report(this, hwnd, mdiArea()->viewport()->height(), settled);
     }
 
     HWND hwnd;
@@ -342,13 +375,13 @@ protected:
             return;
         // A dialog border without a title bar: the desktop draws none, so draw it.
         QPainter painter(this);
-        QStyleOptionFrame frame;
-        frame.initFrom(this);
-        frame.lineWidth = 2;
-        frame.midLineWidth = 0;
-        frame.state |= QStyle::State_Raised;
-        frame.frameShape = QFrame::WinPanel;
-        style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+        painter.setPen(palette().color(QPalette::Shadow));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(2, height() - 2, width() - 2, height() - 2);
+        painter.drawLine(width() - 2, 2, width() - 2, height() - 2);
     }
 
 private:
@@ -449,7 +482,8 @@ public:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(target);
-        if (!widget)
+        // Menus and their pop-ups take their own keys (arrows, Enter, Esc).
+        if (!widget || qobject_cast<QMenuBar*>(widget) || widget->window()->windowType() == Qt::Popup)
             return false;
         HWND hwnd = HandleOf(widget);
         const WindowView* view = hwnd ? WinQueryView(hwnd) : nullptr;
@@ -493,7 +527,6 @@ struct QtBackend::Shown {
     QPointer<QWidget> widget; // what shows the window
     QPointer<QWidget> body; // where its children go
     QtListRows* rows = nullptr;
-    bool placed = false;
 };
 
 QtBackend::QtBackend(int& argc, char** argv)
@@ -735,12 +768,10 @@ void QtBackend::WindowCreated(const WindowView& window)
         return; // shown by OpenFileDialog
     }
     MarkWidget(shown->widget, hwnd);
-    Shown& entry = *shown;
     windows[hwnd] = std::move(shown);
     WindowChanged(window,
         ChangePosition | ChangeText | ChangeEnabled | ChangeMenu | ChangeRows | ChangeSelection | ChangeScroll
             | ChangeModal | ChangeVisible);
-    (void)entry;
 }
 
 QMargins QtBackend::MdiInsets()
@@ -814,6 +845,7 @@ void QtBackend::ShowState(const WindowView& window, Shown& shown)
         return;
     }
     if (auto* frame = dynamic_cast<QtChildFrame*>(widget)) {
+        frame->place.told = window.pos.fl & (SWP_MINIMIZE | SWP_MAXIMIZE);
         if (!frame->isVisible())
             frame->show();
         if (want == Qt::WindowMinimized && !frame->isMinimized())
@@ -825,6 +857,8 @@ void QtBackend::ShowState(const WindowView& window, Shown& shown)
         return;
     }
     if (widget->isWindow()) {
+        if (auto* frame = dynamic_cast<QtTopFrame*>(widget))
+            frame->place.told = window.pos.fl & (SWP_MINIMIZE | SWP_MAXIMIZE);
         bool appears = !widget->isVisible();
         if (want == Qt::WindowMinimized)
             widget->showMinimized();

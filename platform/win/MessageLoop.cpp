@@ -213,25 +213,48 @@ QMSG Perform(const InputRecord& input)
     }
 }
 
+// A paint that never makes its window valid would keep every loop busy with
+// it; after this many in a row the layer validates the window itself.
+constexpr int MaxRepeatedPaints = 1000;
+HWND RepeatedPaintWindow = 0;
+int RepeatedPaints = 0;
+
+bool TakePaint(QMSG& message)
+{
+    HWND invalid = 0;
+    while (TakeInvalidWindow(invalid)) {
+        if (invalid == RepeatedPaintWindow && ++RepeatedPaints >= MaxRepeatedPaints) {
+            ValidateWindow(invalid);
+            RepeatedPaintWindow = 0;
+            continue;
+        }
+        if (invalid != RepeatedPaintWindow) {
+            RepeatedPaintWindow = invalid;
+            RepeatedPaints = 0;
+        }
+        message = Message(invalid, WM_PAINT);
+        return true;
+    }
+    return false;
+}
+
 bool TakeNext(QMSG& message)
 {
     if (TakeWaitingQuit()) {
         message = Message(0, WM_QUIT);
         return true;
     }
-    if (WinTakePostedMessage(message))
+    if (WinTakePostedMessage(message)) {
+        RepeatedPaintWindow = 0;
         return true;
+    }
     InputRecord input;
     if (TakeInput(input)) {
         message = Perform(input);
+        RepeatedPaintWindow = 0;
         return true;
     }
-    HWND invalid = 0;
-    if (TakeInvalidWindow(invalid)) {
-        message = Message(invalid, WM_PAINT);
-        return true;
-    }
-    return false;
+    return TakePaint(message);
 }
 
 } // namespace

@@ -17,12 +17,12 @@ struct MenuItemTemplate {
     USHORT id = 0;
     USHORT style = MIS_TEXT;
     USHORT attribute = 0;
-    std::vector<MenuItemTemplate> submenu;
+    std::vector<MenuItemTemplate> submenu = {};
 };
 
 struct MenuTemplate {
     USHORT id = 0;
-    std::vector<MenuItemTemplate> items; // the action bar
+    std::vector<MenuItemTemplate> items = {}; // the action bar
 };
 
 // One key of an accelerator table. With AF_CHAR the key is a character and
@@ -37,7 +37,7 @@ struct AcceleratorEntry {
 
 struct AcceleratorTable {
     USHORT id = 0;
-    std::vector<AcceleratorEntry> entries;
+    std::vector<AcceleratorEntry> entries = {};
 };
 
 // A control of a dialog template. Positions and sizes are dialog units,
@@ -72,7 +72,7 @@ struct DialogTemplate {
     SHORT y = 0;
     SHORT cx = 0;
     SHORT cy = 0;
-    std::vector<DialogControl> controls;
+    std::vector<DialogControl> controls = {};
 };
 
 struct StringEntry {
@@ -90,7 +90,7 @@ struct HelpTableEntry {
 
 struct HelpTable {
     USHORT id = 0;
-    std::vector<HelpTableEntry> entries;
+    std::vector<HelpTableEntry> entries = {};
 };
 
 // Help subtable: menu item, submenu or control id to the panel shown for it.
@@ -101,7 +101,7 @@ struct HelpSubtableEntry {
 
 struct HelpSubtable {
     USHORT id = 0;
-    std::vector<HelpSubtableEntry> entries;
+    std::vector<HelpSubtableEntry> entries = {};
 };
 
 // An icon: an image file (PNG, 32 x 32) named relative to the executable's
@@ -114,14 +114,14 @@ struct IconResource {
 };
 
 struct ResourceSet {
-    std::vector<MenuTemplate> menus;
-    std::vector<AcceleratorTable> accelerators;
-    std::vector<DialogTemplate> dialogs;
-    std::vector<StringEntry> strings;
-    std::vector<StringEntry> messages;
-    std::vector<HelpTable> helpTables;
-    std::vector<HelpSubtable> helpSubtables;
-    std::vector<IconResource> icons;
+    std::vector<MenuTemplate> menus = {};
+    std::vector<AcceleratorTable> accelerators = {};
+    std::vector<DialogTemplate> dialogs = {};
+    std::vector<StringEntry> strings = {};
+    std::vector<StringEntry> messages = {};
+    std::vector<HelpTable> helpTables = {};
+    std::vector<HelpSubtable> helpSubtables = {};
+    std::vector<IconResource> icons = {};
 };
 
 // The program's resources, kept by the caller for as long as windows exist

@@ -102,7 +102,9 @@ public:
     // WinInputFileDialogAnswer(dialog, ...). Keys pressed in it (F1) go to
     // WinInputKey(dialog, ...).
     virtual void OpenFileDialog(HWND dialog, const FileDialogRequest& request) = 0;
-    // The layer ended a modal box or file dialog itself (the program quit).
+    // Never called now: a box ends only with the user's answer, and a file
+    // dialog also goes with its window (WindowDestroyed). Kept so that a
+    // desktop can close one should the layer ever end it itself.
     virtual void CloseModal(ULONG boxOrDialog) { (void)boxOrDialog; }
 
     // The help window of a help instance: show a panel (its links name other

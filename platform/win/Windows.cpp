@@ -39,7 +39,7 @@ const BuiltInClass BuiltInClasses[] = {
     { WC_MENU, WinKind::Menu, MenuProc },
 };
 
-void AnnounceChildrenGone(Window& window)
+void AnnounceGone(Window& window)
 {
     if (window.announced && !window.internal)
         if (WinBackend* backend = WinCurrentBackend())
@@ -226,7 +226,7 @@ BOOL WinDestroyWindow(HWND hwnd)
     HWND parent = window->view.parent;
     if (Focus == hwnd)
         Focus = FindWindowRecord(parent) ? parent : 0;
-    AnnounceChildrenGone(*window);
+    AnnounceGone(*window);
     UnlinkFromParent(*window);
     ForgetPaintingOf(hwnd);
     ForgetHelpAssociations(hwnd);

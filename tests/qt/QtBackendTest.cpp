@@ -5,12 +5,14 @@
 #include <QAction>
 #include <QCursor>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -221,6 +223,21 @@ const ResourceSet& TestResources()
         f8.command = 23;
         keys.entries.push_back(f8);
         set.accelerators.push_back(keys);
+        HelpTable table;
+        table.id = 1000;
+        HelpTableEntry mainEntry;
+        mainEntry.windowId = 1;
+        mainEntry.subtableId = 2000;
+        mainEntry.extendedHelpPanel = 2100;
+        table.entries.push_back(mainEntry);
+        set.helpTables.push_back(table);
+        HelpSubtable items;
+        items.id = 2000;
+        HelpSubtableEntry newFile;
+        newFile.itemId = 10;
+        newFile.panel = 2950;
+        items.entries.push_back(newFile);
+        set.helpSubtables.push_back(items);
         return set;
     }();
     return resources;
@@ -231,6 +248,8 @@ const ResourceSet& TestResources()
 void Settle(HAB hab, HWND client)
 {
     Got.settled = false;
+    // What the user did is first handled by Qt itself.
+    QApplication::processEvents();
     QTimer::singleShot(0, [client] { WinPostMsg(client, UM_SETTLED, 0, 0); });
     QMSG message;
     while (!Got.settled && WinGetMsg(hab, &message, 0, 0, 0))
@@ -321,6 +340,16 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     Settle(hab, client);
     EXPECT_EQ(Got.commands, (std::vector<USHORT> { 12, 23 }));
 
+    // The keyboard opens a menu by its mnemonic and chooses an item in it.
+    Got.commands.clear();
+    QTest::keyClick(mainClient, Qt::Key_F, Qt::AltModifier);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    Settle(hab, client);
+    EXPECT_EQ(Got.commands, (std::vector<USHORT> { 12 }));
+
     // A disabled submenu greys its action-bar entry.
     WinSendMsg(WinWindowFromID(frame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(2, TRUE),
         MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
@@ -386,6 +415,21 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     WinQueryWindowPos(viewer, &place);
     EXPECT_EQ(place.y, clientRect.yTop - 40 - 200);
     EXPECT_EQ(sub->geometry(), QRect(320, taller.yTop - place.y - 200, 250, 200));
+
+    // The user minimises the child frame and restores it again.
+    sub->showMinimized();
+    Settle(hab, client);
+    WinQueryWindowPos(viewer, &place);
+    EXPECT_TRUE(sub->isMinimized());
+    EXPECT_TRUE(place.fl & SWP_MINIMIZE);
+    EXPECT_EQ(place.cx, sub->width());
+    sub->showNormal();
+    Settle(hab, client);
+    WinQueryWindowPos(viewer, &place);
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_FALSE(place.fl & SWP_MINIMIZE);
+    EXPECT_EQ(place.cx, 250);
+    EXPECT_EQ(sub->size(), QSize(250, 200));
 
     // The list box: the user's choice and double-click reach the owner.
     auto* listView = qobject_cast<QListView*>(backend.WidgetOf(list));
@@ -523,6 +567,15 @@ const ResourceSet& DialogResources()
                 { Control(WC_LISTBOX, "", 901, 3, 41, 172, 107, WS_VISIBLE | WS_TABSTOP),
                     Control(WC_BUTTON, "OK", 1, 24, 12, 40, 14, WS_VISIBLE | WS_TABSTOP),
                     Control(WC_BUTTON, "Cancel", 2, 99, 12, 40, 14, WS_VISIBLE | WS_TABSTOP) }));
+        DialogControl icon = Control(WC_STATIC, "", DID_STATIC, 10, 30, 0, 0, WS_VISIBLE | SS_ICON);
+        icon.resourceId = 1;
+        set.dialogs.push_back(Dialog(1100, "", FCF_DLGBORDER, 95, 51, 155, 64,
+            { icon,
+                Control(WC_STATIC, "Indexing GEDCOM file", DID_STATIC, 25, 44, 112, 8,
+                    WS_VISIBLE | SS_TEXT | DT_CENTER),
+                Control(WC_STATIC, "Select Cancel to Abort", DID_STATIC, 30, 29, 100, 8,
+                    WS_VISIBLE | SS_TEXT | DT_CENTER),
+                Control(WC_BUTTON, "Cancel", 1, 57, 11, 40, 12, WS_VISIBLE | WS_TABSTOP | BS_DEFAULT) }));
         return set;
     }();
     return resources;
@@ -608,6 +661,22 @@ TEST(QtBackend, DialogsFromTemplatesShowTheirControlsAndTakeTheirKeys)
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, SelectNameProc, 0, 302, nullptr), 102u);
     ASSERT_FALSE(DialogNotes.empty());
     EXPECT_EQ(DialogNotes.back(), LN_ENTER);
+
+    // A box with a dialog border and no title bar: centred texts, and Esc.
+    OpenDialog = 0;
+    DialogCommands.clear();
+    QString centred;
+    WhenDialogShows(backend, [&centred](QWidget* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text() == "Indexing GEDCOM file" && (label->alignment() & Qt::AlignHCenter))
+                centred = label->text();
+        EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+        dialog->grab().save("qt_backend_indexing.png");
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, SelectNameProc, 0, 1100, nullptr), FALSE);
+    EXPECT_EQ(centred, "Indexing GEDCOM file");
+    EXPECT_EQ(DialogCommands, (std::vector<USHORT> { DID_CANCEL }));
 
     WinDestroyMsgQueue(queue);
     WinTerminate(hab);
@@ -760,11 +829,13 @@ TEST(QtBackend, HelpShowsPanelsWithLinksAndTheIndex)
                                        "  F7  Previous person\n";
     WinSetHelpFolder(dir.string());
     WinRegisterClass(hab, "TESTMAIN", TestClientProc, CS_SIZEREDRAW, 0);
-    ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
+    ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MENU;
     HWND client = 0;
     HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TESTMAIN", "", 0, 0, 1, &client);
+    WinSetWindowPos(frame, HWND_TOP, 5, 5, 400, 300, SWP_SIZE | SWP_MOVE | SWP_SHOW);
     HELPINIT init;
     init.cb = sizeof init;
+    init.phtHelpTable = PMHELPTABLEFROMID(1000);
     init.pszHelpWindowTitle = "PMKinscroll Help";
     init.pszHelpLibraryName = "TEST.HLP";
     HWND_HELP help = WinCreateHelpInstance(hab, &init);
@@ -790,6 +861,20 @@ TEST(QtBackend, HelpShowsPanelsWithLinksAndTheIndex)
     auto* index = window->findChild<QListWidget*>();
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(index->count(), 3);
+
+    // F1 on a highlighted menu item shows that item's panel.
+    window->hide();
+    Settle(hab, client);
+    QTest::keyClick(backend.WidgetOf(client), Qt::Key_F, Qt::AltModifier);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->activeAction(), nullptr);
+    EXPECT_EQ(popup->activeAction()->text(), "&New GEDCOM file\tF2");
+    QTest::keyClick(popup, Qt::Key_F1);
+    Settle(hab, client);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->ShownPanel(), 2950);
+    EXPECT_FALSE(popup->isVisible());
 
     WinDestroyHelpInstance(help);
     EXPECT_FALSE(window->isVisible() && QApplication::topLevelWidgets().contains(window));

@@ -45,6 +45,23 @@ TEST_F(MessageLoop, AWindowThatStaysInvalidIsPaintedAgain)
     EXPECT_EQ(paints, 2);
 }
 
+TEST_F(MessageLoop, APaintThatNeverValidatesDoesNotHoldTheLoopForever)
+{
+    static int paints = 0;
+    paints = 0;
+    auto proc = [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+        if (msg == WM_PAINT) {
+            ++paints;
+            return 0;
+        }
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    };
+    WinRegisterClass(hab, "STUCK", proc, 0, 0);
+    WinCreateWindow(HWND_DESKTOP, "STUCK", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
+    HeadlessRunUntilIdle();
+    EXPECT_EQ(paints, 1000);
+}
+
 TEST_F(MessageLoop, SendRunsAtOnceAndPostWaitsForTheLoop)
 {
     auto proc = [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
