@@ -1,7 +1,9 @@
 // The main window's commands and messages, driven through the headless desktop.
 #include <thread>
 
+#include "shell/Dialogs.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/trace/PrivateQueue.h"
 
 TEST_F(ShellTest, StartsOnTheFirstPersonAndOpensTheFamilyAndHeaderWindows)
 {
@@ -338,4 +340,45 @@ TEST_F(ShellTest, ClosingTheMainWindowEndsTheProgram)
     WinInputClose(MainFrame);
     HeadlessRunUntilIdle();
     EXPECT_TRUE(backend().quitSeen);
+}
+
+namespace {
+
+// The lines a trace viewer received, each without its zero byte.
+std::vector<std::string> TraceLines(PrivateQueue& queue)
+{
+    std::vector<std::string> lines;
+    while (auto element = queue.Receive(200))
+        lines.push_back(element->data.substr(0, element->data.find('\0')));
+    return lines;
+}
+
+} // namespace
+
+TEST_F(ShellTest, EnablingAndDisablingTheMenusIsTraced)
+{
+    Start(Write("small.ged", SmallFamily));
+    PrivateQueue queue;
+    ASSERT_TRUE(queue.StartReader());
+    SetMenuState(false);
+    EXPECT_EQ(TraceLines(queue), (std::vector<std::string> { "Disabled ", "success " }));
+    SetMenuState(true);
+    EXPECT_EQ(TraceLines(queue), (std::vector<std::string> { "Enabled ", "success " }));
+    HWND menu = MainMenu;
+    MainMenu = 0;
+    SetMenuState(true);
+    MainMenu = menu;
+    EXPECT_EQ(TraceLines(queue), (std::vector<std::string> { "Enabled ", "FAILURE " }));
+}
+
+TEST_F(ShellTest, CancellingAFinishedIndexingOnlyTracesAndLeavesTheMenus)
+{
+    Start(Write("small.ged", SmallFamily));
+    PrivateQueue queue;
+    ASSERT_TRUE(queue.StartReader());
+    CancelIndexing();
+    EXPECT_EQ(TraceLines(queue), (std::vector<std::string> { "Kill thread error 309 " }));
+    for (USHORT id : IndexMenuItems)
+        EXPECT_FALSE(MenuItemDisabled(id)) << id;
+    EXPECT_TRUE(PersonViewValid.load());
 }
