@@ -27,6 +27,9 @@ pid_t Spawn(const std::vector<std::string>& words, const std::string& display)
     pid_t pid = fork();
     if (pid == 0) {
         setenv("DISPLAY", display.c_str(), 1);
+        // The desktop's own libraries (D-Bus) keep memory to the end; the
+        // program's leaks are the headless tests' business.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
         std::vector<char*> argv;
         for (const std::string& w : words)
             argv.push_back(const_cast<char*>(w.c_str()));
