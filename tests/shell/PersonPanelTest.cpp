@@ -90,6 +90,9 @@ TEST_F(ShellTest, WhileIndexingRunsOnlyTheLabelsShowAndTheParentAreasStay)
             return false;
         seen.push_back(PanelTexts());
         EXPECT_EQ(FatherRect.xRight, father.xRight);
+        // The new file's family and header windows came before the paint that runs the box.
+        EXPECT_TRUE(FamilyWindowOpen);
+        EXPECT_TRUE(HeaderWindowOpen);
         WinInputButton(WinWindowFromID(box, DID_OK));
         return true;
     });
