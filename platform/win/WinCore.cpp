@@ -1,5 +1,5 @@
-// Posted messages, message boxes, alarms and pointers: the window services that
-// work from any thread and need no desktop.
+// The posted-message queue, the table of live window handles, the installed
+// backend and the UI thread: the window services that work from any thread.
 #include "platform/win/WinCore.h"
 
 #include <chrono>
@@ -10,8 +10,8 @@
 #include <thread>
 #include <unordered_set>
 
-std::atomic<HWND> MainFrame{0};
-std::atomic<HWND> MainClient{0};
+std::atomic<HWND> MainFrame { 0 };
+std::atomic<HWND> MainClient { 0 };
 
 namespace {
 
@@ -21,12 +21,8 @@ std::deque<QMSG> PostedMessages;
 std::unordered_set<HWND> LiveWindows;
 HWND NextWindowHandle = 0x100;
 
-std::mutex BoxLock;
-std::vector<MessageBoxRecord> RecordedBoxes;
-ULONG AlarmCount = 0;
-
-std::atomic<WinBackend*> Backend{nullptr};
-std::atomic<HPOINTER> CurrentPointer{SPTR_ARROW};
+std::atomic<WinBackend*> Backend { nullptr };
+std::atomic<HPOINTER> CurrentPointer { SPTR_ARROW };
 
 std::mutex UiThreadLock;
 bool HaveUiThread = false;
@@ -40,7 +36,7 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         std::lock_guard<std::mutex> hold(QueueLock);
         if (hwnd == 0 || LiveWindows.count(hwnd) == 0)
             return FALSE;
-        PostedMessages.push_back(QMSG{hwnd, msg, mp1, mp2, ULONG(std::time(nullptr))});
+        PostedMessages.push_back(QMSG { hwnd, msg, mp1, mp2, ULONG(std::time(nullptr)) });
     }
     QueueSignal.notify_all();
     if (WinBackend* backend = Backend.load())
@@ -83,67 +79,18 @@ bool WinTakePostedMessage(QMSG& message)
 bool WinWaitPostedMessage(int timeoutMs)
 {
     std::unique_lock<std::mutex> hold(QueueLock);
-    return QueueSignal.wait_for(hold, std::chrono::milliseconds(timeoutMs),
-                                [] { return !PostedMessages.empty(); });
+    return QueueSignal.wait_for(
+        hold, std::chrono::milliseconds(timeoutMs), [] { return !PostedMessages.empty(); });
 }
 
-ULONG WinMessageBox(HWND parent, HWND owner, const char* text, const char* caption, ULONG id, ULONG style)
+void WinSetBackend(WinBackend* backend)
 {
-    MessageBoxRecord box{parent, owner, text ? text : "", caption ? caption : "", id, style, MBID_OK};
-    if (WinBackend* backend = Backend.load())
-        box.result = backend->ShowMessageBox(box);
-    std::lock_guard<std::mutex> hold(BoxLock);
-    RecordedBoxes.push_back(box);
-    return box.result;
+    Backend = backend;
 }
-
-std::vector<MessageBoxRecord> WinRecordedMessageBoxes()
+WinBackend* WinCurrentBackend()
 {
-    std::lock_guard<std::mutex> hold(BoxLock);
-    return RecordedBoxes;
+    return Backend.load();
 }
-
-void WinClearRecordedMessageBoxes()
-{
-    std::lock_guard<std::mutex> hold(BoxLock);
-    RecordedBoxes.clear();
-    AlarmCount = 0;
-}
-
-ULONG WinRecordedAlarmCount()
-{
-    std::lock_guard<std::mutex> hold(BoxLock);
-    return AlarmCount;
-}
-
-BOOL WinAlarm(HWND, ULONG style)
-{
-    {
-        std::lock_guard<std::mutex> hold(BoxLock);
-        ++AlarmCount;
-    }
-    if (WinBackend* backend = Backend.load())
-        backend->SoundAlarm(style);
-    return TRUE;
-}
-
-HPOINTER WinQuerySysPointer(HWND, LONG id, BOOL)
-{
-    return id == SPTR_WAIT || id == SPTR_ARROW ? HPOINTER(id) : 0;
-}
-
-BOOL WinSetPointer(HWND, HPOINTER pointer)
-{
-    CurrentPointer = pointer;
-    if (WinBackend* backend = Backend.load())
-        backend->ShowPointer(pointer);
-    return TRUE;
-}
-
-HPOINTER WinQueryPointer(HWND) { return CurrentPointer.load(); }
-
-void WinSetBackend(WinBackend* backend) { Backend = backend; }
-WinBackend* WinCurrentBackend() { return Backend.load(); }
 
 void WinMarkUiThread()
 {

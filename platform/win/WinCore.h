@@ -1,7 +1,7 @@
 // The part of our window system that every program has, with or without a
 // desktop: the posted-message queue, message boxes, alarms and pointers, and the
 // main window's handles. A backend shows them; without one, boxes are recorded
-// and answered OK.
+// and answered OK. Windows, painting and dialogs are declared in Win.h.
 #pragma once
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/PmTypes.h"
+#include "platform/win/WinBackend.h"
 
 struct QMSG {
     HWND hwnd = 0;
@@ -27,7 +28,10 @@ extern std::atomic<HWND> MainClient;
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 
-// Safe from any thread; the box is recorded and the backend shows it.
+// Safe from any thread; the box is recorded. On the UI thread it runs modally
+// in the layer's own loop (posted messages keep flowing) and the owner's frame
+// takes no input meanwhile; on any other thread, or before a message queue
+// exists, the backend answers at once (OK when there is none).
 ULONG WinMessageBox(HWND parent, HWND owner, const char* text, const char* caption, ULONG id, ULONG style);
 BOOL WinAlarm(HWND desktop, ULONG style);
 HPOINTER WinQuerySysPointer(HWND desktop, LONG id, BOOL copy);
@@ -43,24 +47,15 @@ struct MessageBoxRecord {
     ULONG id = 0;
     ULONG style = 0;
     ULONG result = 0;
+    // No caption was given (a null pointer): the desktop shows its own.
+    bool defaultCaption = false;
 };
 std::vector<MessageBoxRecord> WinRecordedMessageBoxes();
 void WinClearRecordedMessageBoxes();
+// The answer to modal box `box`, for the box's loop (the desktop answers
+// through WinInputBoxAnswer).
+void WinStoreBoxAnswer(ULONG box, ULONG result);
 ULONG WinRecordedAlarmCount();
-
-// What shows boxes, sounds alarms and wakes the UI thread. The Qt backend is the
-// real desktop; the headless one answers from a test's script.
-class WinBackend {
-public:
-    virtual ~WinBackend() = default;
-    virtual ULONG ShowMessageBox(const MessageBoxRecord& box) = 0;
-    virtual void SoundAlarm(ULONG style) = 0;
-    virtual void ShowPointer(HPOINTER pointer) = 0;
-    // A message was posted, possibly from another thread: wake the UI thread.
-    virtual void MessagePosted() = 0;
-};
-void WinSetBackend(WinBackend* backend);
-WinBackend* WinCurrentBackend();
 
 // The UI thread is the one that made the message queue; before any queue
 // exists no thread is.

@@ -38,9 +38,8 @@ TEST(WinCore, BoxesAreRecordedAndAnsweredByTheScript)
     EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "203", "/tmp/x.ged", 0, MB_INFORMATION), MBID_OK);
     {
         HeadlessSession session;
-        session.backend.answerBox = [](const MessageBoxRecord& box) {
-            return box.caption == "Question" ? MBID_CANCEL : 0;
-        };
+        session.backend.answerBox
+            = [](const MessageBoxRecord& box) { return box.caption == "Question" ? MBID_CANCEL : 0; };
         EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 5, "Sure?", "Question", 0, MB_OKCANCEL), MBID_CANCEL);
     }
     auto boxes = WinRecordedMessageBoxes();

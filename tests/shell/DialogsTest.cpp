@@ -1,0 +1,151 @@
+// The dialogs: the selection lists, the About box and the file dialog's help.
+#include "tests/shell/ShellFixture.h"
+
+namespace {
+
+// The rows a list box of an open dialog shows.
+std::vector<std::string> Rows(HWND dialog, USHORT listBox)
+{
+    std::vector<std::string> rows;
+    const WindowView* view = WinQueryView(WinWindowFromID(dialog, listBox));
+    for (LONG i = 0; view && i < view->rows.Count(); ++i)
+        rows.emplace_back(view->rows.Text(i));
+    return rows;
+}
+
+} // namespace
+
+TEST_F(ShellTest, SelectNameListsEveryPersonInNameOrderAndEnterShowsTheFirst)
+{
+    Start(Write("small.ged", SmallFamily));
+    Command(IDM_LASTPERSON);
+    std::vector<std::string> rows;
+    LONG selected = -2;
+    backend().Then([&] {
+        HWND dialog = HeadlessOpenDialog(IDD_SELECTNAME);
+        if (!dialog)
+            return false;
+        rows = Rows(dialog, IDC_NAMELIST);
+        selected = WinQueryView(WinWindowFromID(dialog, IDC_NAMELIST))->selection;
+        WinInputListEnter(WinWindowFromID(dialog, IDC_NAMELIST));
+        return true;
+    });
+    Command(IDM_BYNAME);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].substr(0, 5), "Adams");
+    EXPECT_EQ(rows[3].substr(0, 5), "Smith");
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(HeadlessOpenDialog(IDD_SELECTNAME), 0u);
+    EXPECT_EQ(PersonView.id, "@I4@");
+}
+
+TEST_F(ShellTest, ChoosingARowWithOkOrADoubleClickOpensItsRecord)
+{
+    Start(Write("small.ged", SmallFamily));
+    struct Case {
+        USHORT command, dialog, listBox;
+        bool byButton;
+    } cases[] = {
+        { IDM_BYFAMILY, IDD_SELECTFAMILY, IDC_FAMILYSELECTLIST, true },
+        { IDM_OTHERRECORDS, IDD_SELECTRECORD, IDC_RECORDLIST, false },
+        { IDM_BYNAME, IDD_SELECTNAME, IDC_NAMELIST, true },
+    };
+    std::vector<std::string> recordRows;
+    for (const Case& c : cases) {
+        backend().Then([&] {
+            HWND dialog = HeadlessOpenDialog(c.dialog);
+            if (!dialog)
+                return false;
+            HWND list = WinWindowFromID(dialog, c.listBox);
+            if (c.dialog == IDD_SELECTRECORD)
+                recordRows = Rows(dialog, c.listBox);
+            WinInputListSelect(list, Rows(dialog, c.listBox).size() - 1);
+            if (c.byButton)
+                WinInputButton(WinWindowFromID(dialog, DID_OK));
+            else
+                WinInputListEnter(list);
+            return true;
+        });
+        Command(c.command);
+        EXPECT_EQ(HeadlessOpenDialog(c.dialog), 0u);
+    }
+    EXPECT_TRUE(FamilyDetailsWindowOpen);
+    EXPECT_EQ(FamilyKey, "@F1@");
+    EXPECT_TRUE(RecordDetailsWindowOpen);
+    EXPECT_EQ(OtherKey, "@N1@");
+    ASSERT_GE(recordRows.size(), 1u);
+    EXPECT_EQ(recordRows.back().substr(0, 5), "NOTE ");
+    EXPECT_EQ(PersonView.id, "@I3@");
+}
+
+TEST_F(ShellTest, CancelAndAnEmptyListTakeNothing)
+{
+    // No family: that list is empty.
+    Start(Write("lonely.ged", "0 HEAD\n0 @I1@ INDI\n1 NAME Solo /One/\n0 TRLR\n"));
+    ASSERT_EQ(FamilyIndexCount, 0u);
+    {
+        USHORT id = IDD_SELECTFAMILY;
+        USHORT command = IDM_BYFAMILY;
+        backend().Then([id] {
+            HWND dialog = HeadlessOpenDialog(id);
+            if (!dialog)
+                return false;
+            WinInputButton(WinWindowFromID(dialog, DID_OK));
+            return true;
+        });
+        Command(command);
+        EXPECT_EQ(HeadlessOpenDialog(id), 0u);
+    }
+    backend().Then([] {
+        HWND dialog = HeadlessOpenDialog(IDD_SELECTNAME);
+        if (!dialog)
+            return false;
+        WinInputButton(WinWindowFromID(dialog, DID_CANCEL));
+        return true;
+    });
+    SearchKey = "@nobody@";
+    Command(IDM_BYNAME);
+    EXPECT_FALSE(FamilyDetailsWindowOpen);
+    EXPECT_EQ(SearchKey, "@nobody@");
+    for (const MessageBoxRecord& box : WinRecordedMessageBoxes())
+        ADD_FAILURE() << box.text << " / " << box.caption;
+}
+
+TEST_F(ShellTest, TheAboutBoxClosesWithOkOrEscape)
+{
+    Start(Write("small.ged", SmallFamily));
+    for (USHORT command : { IDM_ABOUT, IDM_HELPABOUT }) {
+        bool seen = false;
+        backend().Then([&] {
+            HWND dialog = HeadlessOpenDialog(IDD_ABOUT);
+            if (!dialog)
+                return false;
+            seen = true;
+            if (command == IDM_ABOUT)
+                WinInputButton(WinWindowFromID(dialog, DID_OK));
+            else
+                HeadlessPressKey(dialog, VK_ESC);
+            return true;
+        });
+        Command(command);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(HeadlessOpenDialog(IDD_ABOUT), 0u);
+    }
+}
+
+TEST_F(ShellTest, F1InTheFileDialogShowsItsHelpPanel)
+{
+    Start(Write("small.ged", SmallFamily));
+    ASSERT_TRUE(HelpAvailable);
+    backend().answerFileDialog = [](HWND dialog, const FileDialogRequest&) {
+        HeadlessPressKey(dialog, VK_F1);
+        WinInputFileDialogAnswer(dialog, false, "");
+    };
+    Command(IDM_NEWFILE);
+    ASSERT_FALSE(backend().help.empty());
+    EXPECT_EQ(backend().help.back().panel, PANEL_FILEDIALOG);
+    ASSERT_EQ(backend().fileDialogs.size(), 1u);
+    EXPECT_EQ(backend().fileDialogs[0].title, "Kinscroll - Select GEDCOM File");
+    EXPECT_FALSE(BusyPointer) << "a cancelled dialog gives the arrow back";
+    EXPECT_EQ(PersonView.id, "@I4@");
+}
