@@ -48,9 +48,9 @@ public:
         bool index = false;
         std::string title;
     };
-    std::vector<HelpShown> help;
-    std::vector<FileDialogRequest> fileDialogs;
-    std::vector<ULONG> openBoxes; // innermost last
+    std::vector<HelpShown> help = {};
+    std::vector<FileDialogRequest> fileDialogs = {};
+    std::vector<ULONG> openBoxes = {}; // innermost last
     ULONG alarms = 0;
     HPOINTER pointer = 0;
     bool quitSeen = false; // HeadlessRunUntilIdle took a WM_QUIT
