@@ -150,3 +150,17 @@ TEST_F(Dialogs, AQuitInsideADialogWaitsForTheOutermostLoop)
     EXPECT_FALSE(WinGetMsg(hab, &message, 0, 0, 0));
     EXPECT_EQ(message.msg, WM_QUIT);
 }
+
+TEST_F(Dialogs, AStandingRuleAnswersEveryDialogItMatches)
+{
+    session.backend.Whenever([] {
+        HWND dialog = HeadlessOpenDialog(300);
+        if (dialog == 0)
+            return false;
+        WinInputButton(WinWindowFromID(dialog, 2));
+        return true;
+    });
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, RecordingDialogProc, 0, 300, nullptr), 2u);
+    EXPECT_FALSE(session.backend.stalled);
+}
