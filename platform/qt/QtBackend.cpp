@@ -42,6 +42,8 @@
 namespace {
 
 constexpr const char* HandleProperty = "kinscrollHwnd";
+// The program's own icon, which its About box shows too.
+constexpr USHORT ProgramIconId = 1;
 int Applying = 0;
 
 // Widgets' own signals while the backend changes them are not the user's doing.
@@ -626,10 +628,16 @@ void QtBackend::WindowCreated(const WindowView& window)
         }
         if (window.frameFlags & FCF_ICON)
             shown->widget->setWindowIcon(QIcon(IconPixmap(window.resourceId)));
+        else if (topLevel && FindIcon(ProgramIconId))
+            // The desktop shows a top-level window's icon in its task list.
+            shown->widget->setWindowIcon(QIcon(IconPixmap(ProgramIconId)));
         break;
     }
     case WinKind::Dialog: {
         auto* dialog = new QtDialogFrame(hwnd, (window.frameFlags & FCF_TITLEBAR) != 0);
+        // The desktop keeps a dialog above the window that owns it.
+        if (QWidget* owner = WidgetOf(window.owner))
+            dialog->setParent(owner->window(), dialog->windowFlags());
         shown->widget = dialog;
         shown->body = dialog;
         break;
@@ -1058,6 +1066,9 @@ void QtBackend::OpenFileDialog(HWND dialog, const FileDialogRequest& request)
         WinInputKey(dialog, KC_VIRTUALKEY, 0, VK_F1);
         WinInputKey(dialog, KC_VIRTUALKEY | KC_KEYUP, 0, VK_F1);
     });
+    if (const WindowView* view = WinQueryView(dialog))
+        if (QWidget* owner = WidgetOf(view->owner))
+            shown->setParent(owner->window(), shown->windowFlags());
     modals[dialog] = shown;
     QObject::connect(shown, &QDialog::finished, [this, dialog, shown](int result) {
         modals.erase(dialog);
