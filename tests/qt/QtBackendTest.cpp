@@ -123,6 +123,7 @@ struct Received {
     std::vector<USHORT> scrolls;
     std::vector<USHORT> listNotes;
     std::vector<ULONG> moves;
+    std::vector<POINTL> doubleClicks;
     bool settled = false;
 };
 Received Got;
@@ -162,6 +163,9 @@ MRESULT TestClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case UM_SETTLED:
         Got.settled = true;
+        return 0;
+    case WM_BUTTON1DBLCLK:
+        Got.doubleClicks.push_back(POINTL { SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) });
         return 0;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -367,6 +371,15 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     QApplication::processEvents();
     EXPECT_GT(painted.paints, 0);
     area->viewport()->removeEventFilter(&painted);
+
+    // A double-click on the client's picture reaches it in its own pixels,
+    // counted from its bottom left.
+    Got.doubleClicks.clear();
+    QTest::mouseDClick(area->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+    Settle(hab, client);
+    ASSERT_EQ(Got.doubleClicks.size(), 1u);
+    EXPECT_EQ(Got.doubleClicks[0].x, 40);
+    EXPECT_EQ(Got.doubleClicks[0].y, clientRect.yTop - 1 - 10);
 
     // A key pressed in the client goes through the frame's accelerators.
     Got.commands.clear();
