@@ -309,9 +309,11 @@ public:
     // A frame with a thin border keeps its size unless the layer changes it.
     void KeepSize(const QSize& size)
     {
-        if (sizable || isMinimized())
+        if (sizable)
             return;
-        setFixedSize(size);
+        keptSize = size;
+        if (!isMinimized() && !isMaximized())
+            setFixedSize(size);
     }
 
 protected:
@@ -333,9 +335,14 @@ protected:
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::WindowStateChange && !sizable) {
-            // Minimised and maximised frames take the size the area gives them.
-            setMinimumSize(0, 0);
-            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            // Minimised and maximised frames take the size the area gives them;
+            // back in the normal state the frame has its own size again.
+            if (isMinimized() || isMaximized()) {
+                setMinimumSize(0, 0);
+                setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            } else if (keptSize.isValid()) {
+                setFixedSize(keptSize);
+            }
         }
         QMdiSubWindow::changeEvent(event);
         if (event->type() == QEvent::WindowStateChange)
@@ -352,6 +359,7 @@ private:
 
     HWND hwnd;
     bool sizable;
+    QSize keptSize;
 };
 
 // A dialog from a template: a top-level window whose controls the layer placed.

@@ -444,6 +444,21 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     EXPECT_EQ(place.cx, 250);
     EXPECT_EQ(sub->size(), QSize(250, 200));
 
+    // A frame with a thin border cannot be sized by the user.
+    auto* thin = qobject_cast<QMdiSubWindow*>(backend.WidgetOf(listFrame));
+    ASSERT_NE(thin, nullptr);
+    EXPECT_EQ(thin->minimumSize(), QSize(280, 150));
+    EXPECT_EQ(thin->maximumSize(), QSize(280, 150));
+    EXPECT_TRUE(thin->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(thin->windowFlags() & Qt::WindowMaximizeButtonHint);
+    thin->showMinimized();
+    Settle(hab, client);
+    EXPECT_TRUE(thin->isMinimized());
+    thin->showNormal();
+    Settle(hab, client);
+    EXPECT_EQ(thin->size(), QSize(280, 150));
+    EXPECT_EQ(thin->maximumSize(), QSize(280, 150));
+
     // The list box: the user's choice and double-click reach the owner.
     auto* listView = qobject_cast<QListView*>(backend.WidgetOf(list));
     ASSERT_NE(listView, nullptr);
