@@ -62,6 +62,11 @@ void HeadlessBackend::WaitForInput()
         seenDispatches = WinDispatchCount();
         lastProgress = now;
     }
+    for (const auto& rule : rules)
+        if (rule()) {
+            lastProgress = now;
+            return;
+        }
     if (!steps.empty() && steps.front()()) {
         steps.pop_front();
         lastProgress = now;

@@ -30,6 +30,10 @@ public:
     // Adds a step; a step returns true when it has done its part, false to be
     // asked again once more has happened.
     void Then(std::function<bool()> step) { steps.push_back(std::move(step)); }
+    // Adds a standing rule, asked whenever the loop waits, for as long as the
+    // backend lives ("whenever the Indexing box is up and indexing is done,
+    // press its button"); it returns true when it acted.
+    void Whenever(std::function<bool()> rule) { rules.push_back(std::move(rule)); }
     bool StepsDone() const { return steps.empty(); }
     // Answers the innermost box that is up; false when none is.
     bool AnswerBox(ULONG result);
@@ -48,9 +52,9 @@ public:
         bool index = false;
         std::string title;
     };
-    std::vector<HelpShown> help;
-    std::vector<FileDialogRequest> fileDialogs;
-    std::vector<ULONG> openBoxes; // innermost last
+    std::vector<HelpShown> help = {};
+    std::vector<FileDialogRequest> fileDialogs = {};
+    std::vector<ULONG> openBoxes = {}; // innermost last
     ULONG alarms = 0;
     HPOINTER pointer = 0;
     bool quitSeen = false; // HeadlessRunUntilIdle took a WM_QUIT
@@ -74,6 +78,7 @@ private:
     void GiveUp();
 
     std::deque<std::function<bool()>> steps;
+    std::vector<std::function<bool()>> rules;
     ULONG seenDispatches = 0;
     std::chrono::steady_clock::time_point lastProgress = std::chrono::steady_clock::now();
 };

@@ -42,6 +42,8 @@
 namespace {
 
 constexpr const char* HandleProperty = "kinscrollHwnd";
+// The program's own icon, which its About box shows too.
+constexpr USHORT ProgramIconId = 1;
 int Applying = 0;
 
 // Widgets' own signals while the backend changes them are not the user's doing.
@@ -307,9 +309,11 @@ public:
     // A frame with a thin border keeps its size unless the layer changes it.
     void KeepSize(const QSize& size)
     {
-        if (sizable || isMinimized())
+        if (sizable)
             return;
-        setFixedSize(size);
+        keptSize = size;
+        if (!isMinimized() && !isMaximized())
+            setFixedSize(size);
     }
 
 protected:
@@ -331,9 +335,14 @@ protected:
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::WindowStateChange && !sizable) {
-            // Minimised and maximised frames take the size the area gives them.
-            setMinimumSize(0, 0);
-            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            // Minimised and maximised frames take the size the area gives them;
+            // back in the normal state the frame has its own size again.
+            if (isMinimized() || isMaximized()) {
+                setMinimumSize(0, 0);
+                setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            } else if (keptSize.isValid()) {
+                setFixedSize(keptSize);
+            }
         }
         QMdiSubWindow::changeEvent(event);
         if (event->type() == QEvent::WindowStateChange)
@@ -350,6 +359,7 @@ private:
 
     HWND hwnd;
     bool sizable;
+    QSize keptSize;
 };
 
 // A dialog from a template: a top-level window whose controls the layer placed.
@@ -626,10 +636,16 @@ void QtBackend::WindowCreated(const WindowView& window)
         }
         if (window.frameFlags & FCF_ICON)
             shown->widget->setWindowIcon(QIcon(IconPixmap(window.resourceId)));
+        else if (topLevel && FindIcon(ProgramIconId))
+            // The desktop shows a top-level window's icon in its task list.
+            shown->widget->setWindowIcon(QIcon(IconPixmap(ProgramIconId)));
         break;
     }
     case WinKind::Dialog: {
         auto* dialog = new QtDialogFrame(hwnd, (window.frameFlags & FCF_TITLEBAR) != 0);
+        // The desktop keeps a dialog above the window that owns it.
+        if (QWidget* owner = WidgetOf(window.owner))
+            dialog->setParent(owner->window(), dialog->windowFlags());
         shown->widget = dialog;
         shown->body = dialog;
         break;
@@ -1058,6 +1074,9 @@ void QtBackend::OpenFileDialog(HWND dialog, const FileDialogRequest& request)
         WinInputKey(dialog, KC_VIRTUALKEY, 0, VK_F1);
         WinInputKey(dialog, KC_VIRTUALKEY | KC_KEYUP, 0, VK_F1);
     });
+    if (const WindowView* view = WinQueryView(dialog))
+        if (QWidget* owner = WidgetOf(view->owner))
+            shown->setParent(owner->window(), shown->windowFlags());
     modals[dialog] = shown;
     QObject::connect(shown, &QDialog::finished, [this, dialog, shown](int result) {
         modals.erase(dialog);

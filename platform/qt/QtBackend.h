@@ -7,6 +7,9 @@
 // windows with their controls where the layer put them. Coordinates are
 // turned over at the edge: the layer counts pixels from a parent's bottom
 // left, Qt from its top left.
+//
+// A program makes one QtBackend first thing in main, before WinInitialize,
+// and keeps it until the window layer is taken down.
 #pragma once
 
 #include <map>

@@ -10,7 +10,7 @@
 
 // A piece of a paragraph: plain text, or a link to another panel shown as text.
 struct HelpSpan {
-    std::string text;
+    std::string text = {};
     USHORT link = 0; // the panel a link leads to; 0 for plain text
 };
 
@@ -18,19 +18,19 @@ struct HelpSpan {
 // by newlines) when `verbatim` is set.
 struct HelpBlock {
     bool verbatim = false;
-    std::vector<HelpSpan> spans;
+    std::vector<HelpSpan> spans = {};
 };
 
 struct HelpPanel {
     USHORT id = 0;
-    std::string title;
-    std::vector<std::string> indexEntries; // the title is always one of them
-    std::vector<HelpBlock> blocks;
+    std::string title = {};
+    std::vector<std::string> indexEntries = {}; // the title is always one of them
+    std::vector<HelpBlock> blocks = {};
 };
 
 struct HelpLibrary {
-    std::string path;
-    std::vector<HelpPanel> panels; // in file order
+    std::string path = {};
+    std::vector<HelpPanel> panels = {}; // in file order
     const HelpPanel* Find(USHORT id) const;
 };
 

@@ -74,9 +74,9 @@ struct FontInfo {
 // A standard file dialog to show: the title, the folder to start in and the
 // name pattern ("*.GED"), which matches regardless of case.
 struct FileDialogRequest {
-    std::string title;
-    std::string folder;
-    std::string pattern;
+    std::string title = {};
+    std::string folder = {};
+    std::string pattern = {};
 };
 
 class WinBackend {

@@ -42,8 +42,8 @@ HPOINTER WinQueryPointer(HWND desktop);
 struct MessageBoxRecord {
     HWND parent = 0;
     HWND owner = 0;
-    std::string text;
-    std::string caption;
+    std::string text = {};
+    std::string caption = {};
     ULONG id = 0;
     ULONG style = 0;
     ULONG result = 0;

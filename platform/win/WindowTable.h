@@ -17,7 +17,7 @@ struct Window {
     PFNWP proc = nullptr;
     ULONG classStyle = 0;
     bool registeredClass = false; // a window of the program's own class: it paints
-    std::vector<HWND> children; // in the order made
+    std::vector<HWND> children = {}; // in the order made
 
     // Frames: the accelerator table and the help instance tied to it.
     const AcceleratorTable* accelerators = nullptr;
@@ -31,7 +31,7 @@ struct Window {
     bool dismissed = false;
     ULONG result = DID_ERROR;
     FILEDLG* fileDialog = nullptr;
-    std::string chosenFile; // the file dialog's answer until its procedure takes it
+    std::string chosenFile = {}; // the file dialog's answer until its procedure takes it
     bool chosenFileOk = false;
 
     // Change notices not yet handed to the desktop.

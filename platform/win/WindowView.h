@@ -42,7 +42,7 @@ struct DrawOp {
     POINTL at {};
     LONG foreground = CLR_NEUTRAL;
     LONG background = CLR_BACKGROUND;
-    std::string text;
+    std::string text = {};
 };
 
 // One item of a menu as it stands now: the template's text, id and style, the
@@ -51,8 +51,8 @@ struct MenuItemView {
     USHORT id = 0;
     USHORT style = MIS_TEXT;
     USHORT attribute = 0;
-    std::string text; // "~" before the mnemonic letter, "\t" before the key text
-    std::vector<MenuItemView> submenu;
+    std::string text = {}; // "~" before the mnemonic letter, "\t" before the key text
+    std::vector<MenuItemView> submenu = {};
 };
 
 // The rows of a list box, kept packed: a million rows cost their text and six
@@ -91,8 +91,8 @@ struct WindowView {
     HWND parent = 0; // HWND_DESKTOP for top-level frames and dialogs
     HWND owner = 0;
     USHORT id = 0;
-    std::string className;
-    std::string text; // title of a frame or dialog, text of a control
+    std::string className = {};
+    std::string text = {}; // title of a frame or dialog, text of a control
     ULONG style = 0; // WS_ bits and the control's own style bits
     ULONG frameFlags = 0; // frames and dialogs: FCF_ bits
     USHORT resourceId = 0; // frames: menu, icon and accelerator id; icons: the icon; dialogs: template
@@ -103,8 +103,8 @@ struct WindowView {
     bool enabled = true;
     bool modal = false; // a dialog or file dialog that runs modally now
 
-    std::vector<DrawOp> picture; // clients
-    std::vector<MenuItemView> menu; // menus: the action bar
+    std::vector<DrawOp> picture = {}; // clients
+    std::vector<MenuItemView> menu = {}; // menus: the action bar
     ListBoxRows rows; // list boxes
     LONG selection = LIT_NONE; // list boxes
     LONG topRow = 0; // list boxes

@@ -123,6 +123,7 @@ struct Received {
     std::vector<USHORT> scrolls;
     std::vector<USHORT> listNotes;
     std::vector<ULONG> moves;
+    std::vector<POINTL> doubleClicks;
     bool settled = false;
 };
 Received Got;
@@ -162,6 +163,9 @@ MRESULT TestClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case UM_SETTLED:
         Got.settled = true;
+        return 0;
+    case WM_BUTTON1DBLCLK:
+        Got.doubleClicks.push_back(POINTL { SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) });
         return 0;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -368,6 +372,15 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     EXPECT_GT(painted.paints, 0);
     area->viewport()->removeEventFilter(&painted);
 
+    // A double-click on the client's picture reaches it in its own pixels,
+    // counted from its bottom left.
+    Got.doubleClicks.clear();
+    QTest::mouseDClick(area->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+    Settle(hab, client);
+    ASSERT_EQ(Got.doubleClicks.size(), 1u);
+    EXPECT_EQ(Got.doubleClicks[0].x, 40);
+    EXPECT_EQ(Got.doubleClicks[0].y, clientRect.yTop - 1 - 10);
+
     // A key pressed in the client goes through the frame's accelerators.
     Got.commands.clear();
     mainClient->setFocus();
@@ -430,6 +443,21 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     EXPECT_FALSE(place.fl & SWP_MINIMIZE);
     EXPECT_EQ(place.cx, 250);
     EXPECT_EQ(sub->size(), QSize(250, 200));
+
+    // A frame with a thin border cannot be sized by the user.
+    auto* thin = qobject_cast<QMdiSubWindow*>(backend.WidgetOf(listFrame));
+    ASSERT_NE(thin, nullptr);
+    EXPECT_EQ(thin->minimumSize(), QSize(280, 150));
+    EXPECT_EQ(thin->maximumSize(), QSize(280, 150));
+    EXPECT_TRUE(thin->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(thin->windowFlags() & Qt::WindowMaximizeButtonHint);
+    thin->showMinimized();
+    Settle(hab, client);
+    EXPECT_TRUE(thin->isMinimized());
+    thin->showNormal();
+    Settle(hab, client);
+    EXPECT_EQ(thin->size(), QSize(280, 150));
+    EXPECT_EQ(thin->maximumSize(), QSize(280, 150));
 
     // The list box: the user's choice and double-click reach the owner.
     auto* listView = qobject_cast<QListView*>(backend.WidgetOf(list));

@@ -2,6 +2,9 @@
 // the close button end them, and what WinDlgBox returns.
 #include "WinTestSupport.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 struct DialogRun {
@@ -149,4 +152,40 @@ TEST_F(Dialogs, AQuitInsideADialogWaitsForTheOutermostLoop)
     QMSG message;
     EXPECT_FALSE(WinGetMsg(hab, &message, 0, 0, 0));
     EXPECT_EQ(message.msg, WM_QUIT);
+}
+
+TEST_F(Dialogs, AStandingRuleAnswersEveryDialogItMatches)
+{
+    session.backend.Whenever([] {
+        HWND dialog = HeadlessOpenDialog(300);
+        if (dialog == 0)
+            return false;
+        WinInputButton(WinWindowFromID(dialog, 2));
+        return true;
+    });
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, RecordingDialogProc, 0, 300, nullptr), 2u);
+    EXPECT_FALSE(session.backend.stalled);
+}
+
+TEST_F(Dialogs, APostFromAnotherThreadArrivesWhileTheDialogIsUp)
+{
+    HWND window = WinCreateWindow(HWND_DESKTOP, "LOG", "", 0, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
+    std::thread worker;
+    ULONG result = RunDialog(300, [&](HWND) {
+        worker = std::thread([window] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            WinPostMsg(window, UM_REFRESH, 0, 0);
+        });
+        session.backend.Then([] {
+            if (Logged(UM_REFRESH).empty())
+                return false;
+            HeadlessPressKey(0, VK_ESC);
+            return true;
+        });
+    });
+    worker.join();
+    EXPECT_EQ(result, DID_CANCEL);
+    EXPECT_EQ(Logged(UM_REFRESH).size(), 1u);
+    EXPECT_FALSE(session.backend.stalled);
 }
