@@ -203,10 +203,13 @@ void ChooseStartupFile(HWND hwnd)
 
 MRESULT CreateMainWindow(HWND hwnd)
 {
+    // The handles are known from here on, not only once the frame is made: the
+    // indexing thread that the file choice starts may post its result at once.
+    MainClient = hwnd;
+    MainFrame = WinQueryWindow(hwnd, QW_PARENT);
     WaitPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, TRUE);
     ArrowPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, TRUE);
     ChooseStartupFile(hwnd);
-    MainFrame = WinQueryWindow(hwnd, QW_PARENT);
     if (!StartupFile.empty())
         SetTitle(StartupFile.c_str());
     MeasurePanelLabels(hwnd);

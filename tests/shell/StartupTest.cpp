@@ -46,7 +46,12 @@ TEST_F(ShellTest, AFileThatCannotBeOpenedIsReportedAndTheFileDialogOffered)
         backend().answerFileDialog
             = [&](HWND dialog, const FileDialogRequest&) { WinInputFileDialogAnswer(dialog, true, good); };
         Start(bad);
-        EXPECT_EQ(WinRecordedMessageBoxes().size(), 1u) << bad;
+        auto boxes = WinRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << bad;
+        EXPECT_EQ(boxes[0].caption, "Kinscroll file open error");
+        // The box is owned by the main frame, known while the window is being made.
+        EXPECT_NE(boxes[0].owner, NULLHANDLE);
+        EXPECT_EQ(boxes[0].owner, MainFrame.load());
         EXPECT_EQ(backend().fileDialogs.size(), 1u);
         EXPECT_TRUE(FileOpen);
         EXPECT_EQ(StartupFile, good);
