@@ -5,8 +5,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/win/WinCore.h"
@@ -57,6 +59,48 @@ bool WriteWholeRecord(int fd)
     return true;
 }
 
+// Set when the settings moved to the user's own folder, which may not exist yet.
+bool InUserFolder = false;
+
+// An installed program lies in a folder its users may not write to; its
+// settings then live under the same name in the user's configuration folder
+// (XDG_CONFIG_HOME, or ~/.config), so that they can still be kept.
+void MoveToUserFolderWhenReadOnly()
+{
+    InUserFolder = false;
+    std::string path = SettingsFileName.c_str();
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    if (access(folder.c_str(), W_OK) == 0 || (errno != EACCES && errno != EROFS))
+        return;
+    if (access(path.c_str(), W_OK) == 0)
+        return;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base;
+    if (config && config[0] == '/')
+        base = config;
+    else if (home && home[0] == '/')
+        base = std::string(home) + "/.config";
+    else
+        return;
+    std::string moved = base + "/kinscroll" + path.substr(slash);
+    if (moved.size() > decltype(SettingsFileName)::Capacity)
+        return;
+    SettingsFileName = moved;
+    InUserFolder = true;
+}
+
+void MakeUserFolder()
+{
+    std::string path = SettingsFileName.c_str();
+    std::string folder = path.substr(0, path.rfind('/'));
+    mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+}
+
 } // namespace
 
 void MakeSettingsFileName(const char* programPath)
@@ -104,6 +148,7 @@ bool SettingsValid()
 void LoadSettings(const char* programPath)
 {
     MakeSettingsFileName(programPath);
+    MoveToUserFolderWhenReadOnly();
     int fd = SettingsFileName.empty() ? -1 : open(SettingsFileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         DefaultSettings();
@@ -119,6 +164,8 @@ void LoadSettings(const char* programPath)
 
 void SaveSettings()
 {
+    if (InUserFolder)
+        MakeUserFolder();
     int fd = SettingsFileName.empty()
         ? -1
         : open(SettingsFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -53,7 +53,9 @@ extern FixedText<260> SettingsFileName;
 void MakeSettingsFileName(const char* programPath);
 
 // Makes SettingsFileName and fills SettingsBlock from the file, or from the
-// defaults when the file is missing, short, unreadable or foreign.
+// defaults when the file is missing, short, unreadable or foreign. When the
+// program's folder cannot be written to (an installed program), the file of
+// the same name in the user's configuration folder is used instead.
 void LoadSettings(const char* programPath);
 
 // Writes all 504 bytes to SettingsFileName; a failure is reported in a box.

@@ -48,7 +48,7 @@ TEST(DosFileTest, RefusesAFileWithoutReadPermission)
     FixtureFolder folder;
     std::string path = folder.Write("secret.ged", "0 HEAD\r");
     ::chmod(path.c_str(), 0200);
-    ExpectAsOrdinaryUser(folder, [&] {
+    ExpectAsOrdinaryUser(folder.path, [&] {
         HFILE file = 0;
         return OpenForReading(path, file) == ERROR_ACCESS_DENIED && file == 0;
     });

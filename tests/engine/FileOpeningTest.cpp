@@ -137,7 +137,7 @@ TEST_F(FileOpeningTest, RefusesAFileWithoutReadPermission)
 {
     std::string path = folder.Write("locked.ged", Family);
     ::chmod(path.c_str(), 0200);
-    ExpectAsOrdinaryUser(folder, [&] { return OpenGedFile(path.c_str()) == 0 && FileErrorCode == 1; });
+    ExpectAsOrdinaryUser(folder.path, [&] { return OpenGedFile(path.c_str()) == 0 && FileErrorCode == 1; });
 }
 
 TEST_F(FileOpeningTest, AcceptsUtf8ByteOrderMarkAndEveryLineEnd)

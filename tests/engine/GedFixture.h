@@ -19,6 +19,7 @@
 #include "engine/LineReader.h"
 #include "platform/base/DosFile.h"
 #include "platform/win/WinCore.h"
+#include "tests/OrdinaryUser.h"
 
 class FixtureFolder {
 public:
@@ -95,22 +96,3 @@ inline HFILE ReadFrom(const std::string& path)
     return file;
 }
 
-// Root reads every file whatever its mode, so a check of what an ordinary user
-// may not read runs, under root, in a child process that has given root up.
-template <typename Check>
-void ExpectAsOrdinaryUser(const FixtureFolder& folder, Check check)
-{
-    if (::geteuid() != 0) {
-        EXPECT_TRUE(check());
-        return;
-    }
-    ::chmod(folder.path.c_str(), 0711);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                std::_Exit(2);
-            std::_Exit(check() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
-}

@@ -9,6 +9,7 @@
 
 #include "platform/win/WinCore.h"
 #include "shell/Settings.h"
+#include "tests/OrdinaryUser.h"
 
 namespace fs = std::filesystem;
 
@@ -239,4 +240,32 @@ TEST_F(SettingsFile, AFileThatCannotBeWrittenIsReportedOnce)
     EXPECT_EQ(boxes[0].parent, HWND_DESKTOP);
     EXPECT_EQ(boxes[0].style, MB_OK);
     EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(SettingsFile, AnInstalledProgramKeepsItsSettingsInTheUsersConfigurationFolder)
+{
+    fs::path installed = dir / "installed";
+    fs::path config = dir / "config";
+    fs::create_directories(installed);
+    fs::create_directories(config);
+    fs::permissions(installed, fs::perms(0555));
+    if (RunningAsRoot()) {
+        ASSERT_EQ(::chown(config.c_str(), NobodyId, NobodyId), 0);
+    }
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::string program = (installed / "kinscroll").string();
+    std::string expected = (config / "kinscroll" / "KINSCROLL.INI").string();
+
+    ExpectAsOrdinaryUser(dir.string(), [&] {
+        LoadSettings(program.c_str());
+        if (SettingsFileName != expected)
+            return false;
+        SettingsBlock.mainWindow.x = 77;
+        SaveSettings();
+        SettingsBlock = SettingsRecord {};
+        LoadSettings(program.c_str());
+        return WinRecordedMessageBoxes().empty() && SettingsBlock.mainWindow.x == 77
+            && fs::file_size(expected) == 504;
+    });
+    ::unsetenv("XDG_CONFIG_HOME");
 }
