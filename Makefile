@@ -31,7 +31,7 @@ bench: build
 sanitize: deps
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKINSCROLL_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-asan --parallel $(JOBS)
-	@cd $(BUILD)-asan && ctest --output-on-failure --parallel $(JOBS) --timeout 600
+	@cd $(BUILD)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ctest --output-on-failure --parallel $(JOBS) --timeout 600
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-asan

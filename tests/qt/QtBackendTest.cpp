@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -904,8 +905,10 @@ TEST(QtBackend, HelpShowsPanelsWithLinksAndTheIndex)
     EXPECT_EQ(window->ShownPanel(), 2950);
     EXPECT_FALSE(popup->isVisible());
 
+    // Destroying the instance may delete its window: watch it through a guard.
+    QPointer<QtHelpWindow> shown = window;
     WinDestroyHelpInstance(help);
-    EXPECT_FALSE(window->isVisible() && QApplication::topLevelWidgets().contains(window));
+    EXPECT_TRUE(shown.isNull() || !shown->isVisible());
     std::filesystem::remove_all(dir);
     WinDestroyWindow(frame);
     WinDestroyMsgQueue(queue);
