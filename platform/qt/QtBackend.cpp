@@ -59,13 +59,17 @@ void MarkWidget(QWidget* widget, HWND hwnd)
     widget->setProperty(HandleProperty, QVariant::fromValue(hwnd));
 }
 
-// The window a widget stands for: its own, or the nearest one above it.
-HWND HandleOf(const QObject* object)
+// The window a widget stands for: its own, or the nearest one above it in
+// the same desktop window. A box or dialog of Qt's own that an owner holds
+// stands for none.
+HWND HandleOf(const QWidget* widget)
 {
-    for (; object; object = object->parent()) {
-        QVariant hwnd = object->property(HandleProperty);
+    for (; widget; widget = widget->parentWidget()) {
+        QVariant hwnd = widget->property(HandleProperty);
         if (hwnd.isValid())
             return hwnd.value<HWND>();
+        if (widget->isWindow())
+            return 0;
     }
     return 0;
 }

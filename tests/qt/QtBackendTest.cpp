@@ -481,6 +481,15 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     QImage shot = main->grab().toImage();
     EXPECT_TRUE(shot.save("qt_backend_frames.png"));
 
+    // A message box stands over its owner and takes its own keys.
+    QWidget* boxParent = nullptr;
+    WhenModalOpens([&boxParent](QWidget* modal) {
+        boxParent = modal->parentWidget();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, client, "Save?", "Kinscroll", 0, MB_OKCANCEL), MBID_CANCEL);
+    EXPECT_EQ(boxParent, main);
+
     // Closing from the desktop asks the layer, which destroys the window.
     WinDestroyWindow(listFrame);
     Settle(hab, client);
