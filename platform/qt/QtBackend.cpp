@@ -995,6 +995,8 @@ void QtBackend::WindowChanged(const WindowView& window, ULONG changes)
         ShowState(window, shown);
     else if (changes & ChangePosition)
         ShowState(window, shown);
+    if (changes & ChangeRaised)
+        widget->raise();
     if (changes & ChangeFocus) {
         if (auto* frame = dynamic_cast<QtChildFrame*>(widget)) {
             if (frame->mdiArea())
@@ -1022,6 +1024,8 @@ void QtBackend::WindowChanged(const WindowView& window, ULONG changes)
 
 void QtBackend::WindowDestroyed(HWND hwnd)
 {
+    // A file dialog that still shows goes with its window, without an answer.
+    CloseModal(hwnd);
     auto found = windows.find(hwnd);
     if (found == windows.end())
         return;

@@ -444,6 +444,14 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     EXPECT_EQ(place.cx, 250);
     EXPECT_EQ(sub->size(), QSize(250, 200));
 
+    // A frame brought to the top of its siblings comes forward on the desktop.
+    WinSetWindowPos(listFrame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    Settle(hab, client);
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), backend.WidgetOf(listFrame));
+    WinSetWindowPos(viewer, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    Settle(hab, client);
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), sub);
+
     // A frame with a thin border cannot be sized by the user.
     auto* thin = qobject_cast<QMdiSubWindow*>(backend.WidgetOf(listFrame));
     ASSERT_NE(thin, nullptr);
