@@ -559,7 +559,9 @@ QtBackend::~QtBackend()
         WinSetBackend(nullptr);
     if (QApplication::instance())
         QApplication::instance()->removeEventFilter(keyRouter.get());
-    for (auto& [number, modal] : modals)
+    for (auto& [number, modal] : boxes)
+        delete modal.data();
+    for (auto& [hwnd, modal] : fileDialogs)
         delete modal.data();
     helpWindows.clear();
     // Top-level widgets own the rest.
@@ -1025,7 +1027,7 @@ void QtBackend::WindowChanged(const WindowView& window, ULONG changes)
 void QtBackend::WindowDestroyed(HWND hwnd)
 {
     // A file dialog that still shows goes with its window, without an answer.
-    CloseModal(hwnd);
+    CloseModalIn(fileDialogs, hwnd);
     auto found = windows.find(hwnd);
     if (found == windows.end())
         return;
@@ -1047,9 +1049,9 @@ void QtBackend::OpenMessageBox(ULONG box, const MessageBoxRecord& record)
         owner = widget->window();
     QMessageBox* dialog = MakeBox(record, owner).release();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    modals[box] = dialog;
+    boxes[box] = dialog;
     QObject::connect(dialog, &QMessageBox::finished, [this, box, dialog](int) {
-        modals.erase(box);
+        boxes.erase(box);
         WinInputBoxAnswer(box, BoxResult(*dialog));
     });
     dialog->open();
@@ -1085,9 +1087,9 @@ void QtBackend::OpenFileDialog(HWND dialog, const FileDialogRequest& request)
     if (const WindowView* view = WinQueryView(dialog))
         if (QWidget* owner = WidgetOf(view->owner))
             shown->setParent(owner->window(), shown->windowFlags());
-    modals[dialog] = shown;
+    fileDialogs[dialog] = shown;
     QObject::connect(shown, &QDialog::finished, [this, dialog, shown](int result) {
-        modals.erase(dialog);
+        fileDialogs.erase(dialog);
         std::string chosen;
         bool ok = result == QDialog::Accepted && ChosenFile(*shown, chosen);
         WinInputFileDialogAnswer(dialog, ok, chosen);
@@ -1098,7 +1100,13 @@ void QtBackend::OpenFileDialog(HWND dialog, const FileDialogRequest& request)
 
 void QtBackend::CloseModal(ULONG boxOrDialog)
 {
-    auto found = modals.find(boxOrDialog);
+    CloseModalIn(boxes, boxOrDialog);
+    CloseModalIn(fileDialogs, boxOrDialog);
+}
+
+void QtBackend::CloseModalIn(std::map<ULONG, QPointer<QWidget>>& modals, ULONG number)
+{
+    auto found = modals.find(number);
     if (found == modals.end())
         return;
     QPointer<QWidget> modal = found->second;
