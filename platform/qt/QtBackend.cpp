@@ -834,8 +834,13 @@ void QtBackend::Place(const WindowView& window, Shown& shown)
         return;
     }
     if (widget->isWindow()) {
-        if (!(widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-            widget->setGeometry(rect);
+        if (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+            return;
+        // Dialogs, and frames without a sizing border, keep the size they are given.
+        bool sizable = window.kind == WinKind::Frame && (window.frameFlags & FCF_SIZEBORDER);
+        if (!sizable)
+            widget->setFixedSize(rect.size());
+        widget->setGeometry(rect);
         return;
     }
     // Parts of a frame inside an MDI sub-window sit below its title bar.

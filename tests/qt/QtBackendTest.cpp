@@ -662,6 +662,8 @@ TEST(QtBackend, DialogsFromTemplatesShowTheirControlsAndTakeTheirKeys)
     bool defaultButton = false;
     WhenDialogShows(backend, [&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Find ID");
+        // A dialog border does not size.
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
         auto* edit = dialog->findChild<QLineEdit*>();
         ASSERT_NE(edit, nullptr);
         shownText = edit->text();
