@@ -843,7 +843,8 @@ void QtBackend::Place(const WindowView& window, Shown& shown)
         widget->setGeometry(rect);
         return;
     }
-    // Parts of a frame inside an MDI sub-window sit below its title bar.
+    // The menu, scroll bar and client of a frame inside an MDI sub-window sit
+    // below its title bar.
     const WindowView* parent = WinQueryView(window.parent);
     if (parent && parent->kind == WinKind::Frame && parent->parent != HWND_DESKTOP && parent->parent != 0) {
         QMargins insets = MdiInsets();
