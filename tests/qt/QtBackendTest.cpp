@@ -413,6 +413,16 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     EXPECT_EQ(place.y, clientRect.yTop - 40 - 200);
     EXPECT_FALSE(Got.moves.empty());
 
+    // The user moves the main window: its place is that of the window inside
+    // the desktop's decoration, counted from the desktop's bottom left.
+    main->move(50, 60);
+    Settle(hab, client);
+    SWP mainMoved;
+    WinQueryWindowPos(frame, &mainMoved);
+    EXPECT_EQ(mainMoved.x, main->geometry().x());
+    EXPECT_EQ(mainMoved.y, backend.QueryDesktopSize().cy - main->geometry().y() - 400);
+    EXPECT_GE(mainMoved.x, 50);
+
     // The user makes the main window taller: its client follows, and the child
     // frame keeps its distance from the client's bottom edge.
     main->resize(640, 460);
