@@ -28,7 +28,9 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include <cstdlib>
 #include <functional>
 
 #include "platform/qt/QtFileDialog.h"
@@ -38,6 +40,7 @@
 #include "platform/qt/QtMenu.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/win/Resources.h"
+#include "platform/win/Windows.h"
 
 namespace {
 
@@ -137,6 +140,24 @@ protected:
         QWidget::focusInEvent(event);
         if (!QtApplyingChanges() && WinQueryFocus(HWND_DESKTOP) != hwnd)
             WinInputFocus(hwnd);
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        // The wheel over a client scrolls it as the arrows of its frame's
+        // scroll bar do, so many lines a notch as the desktop is set to.
+        const WindowView* view = WinQueryView(hwnd);
+        HWND bar = view ? WinWindowFromID(view->parent, FID_VERTSCROLL) : 0;
+        const WindowView* barView = bar ? WinQueryView(bar) : nullptr;
+        int notches = event->angleDelta().y() / 120;
+        if (!barView || notches == 0) {
+            event->ignore();
+            return;
+        }
+        int lines = std::abs(notches) * std::max(1, QApplication::wheelScrollLines());
+        for (int i = 0; i < lines; ++i)
+            WinInputScroll(bar, notches > 0 ? SB_LINEUP : SB_LINEDOWN, barView->scroll.position);
+        WinInputScroll(bar, SB_ENDSCROLL, barView->scroll.position);
+        event->accept();
     }
 
 private:

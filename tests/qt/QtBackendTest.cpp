@@ -20,7 +20,9 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -402,6 +404,19 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     EXPECT_EQ(Got.scrolls, (std::vector<USHORT> { SB_LINEDOWN, SB_PAGEDOWN }));
     // The window, not Qt, decides where the slider goes.
     EXPECT_EQ(scroll->value(), 0);
+
+    // The wheel over the client scrolls it by lines through its scroll bar.
+    Got.scrolls.clear();
+    QWidget* viewerWidget = backend.WidgetOf(viewerClient);
+    ASSERT_NE(viewerWidget, nullptr);
+    QWheelEvent wheel(QPointF(20, 20), viewerWidget->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewerWidget, &wheel);
+    Settle(hab, client);
+    ASSERT_FALSE(Got.scrolls.empty());
+    EXPECT_EQ(Got.scrolls.front(), SB_LINEDOWN);
+    EXPECT_EQ(std::count(Got.scrolls.begin(), Got.scrolls.end(), SB_LINEDOWN),
+        std::max(1, QApplication::wheelScrollLines()));
 
     // The user moves the child frame: the layer learns its new place.
     Got.moves.clear();
