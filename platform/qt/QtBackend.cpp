@@ -28,7 +28,9 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include <cstdlib>
 #include <functional>
 
 #include "platform/qt/QtFileDialog.h"
@@ -38,6 +40,7 @@
 #include "platform/qt/QtMenu.h"
 #include "platform/qt/QtPicture.h"
 #include "platform/win/Resources.h"
+#include "platform/win/Windows.h"
 
 namespace {
 
@@ -59,13 +62,17 @@ void MarkWidget(QWidget* widget, HWND hwnd)
     widget->setProperty(HandleProperty, QVariant::fromValue(hwnd));
 }
 
-// The window a widget stands for: its own, or the nearest one above it.
-HWND HandleOf(const QObject* object)
+// The window a widget stands for: its own, or the nearest one above it in
+// the same desktop window. A box or dialog of Qt's own that an owner holds
+// stands for none.
+HWND HandleOf(const QWidget* widget)
 {
-    for (; object; object = object->parent()) {
-        QVariant hwnd = object->property(HandleProperty);
+    for (; widget; widget = widget->parentWidget()) {
+        QVariant hwnd = widget->property(HandleProperty);
         if (hwnd.isValid())
             return hwnd.value<HWND>();
+        if (widget->isWindow())
+            return 0;
     }
     return 0;
 }
@@ -133,6 +140,24 @@ protected:
         QWidget::focusInEvent(event);
         if (!QtApplyingChanges() && WinQueryFocus(HWND_DESKTOP) != hwnd)
             WinInputFocus(hwnd);
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        // The wheel over a client scrolls it as the arrows of its frame's
+        // scroll bar do, so many lines a notch as the desktop is set to.
+        const WindowView* view = WinQueryView(hwnd);
+        HWND bar = view ? WinWindowFromID(view->parent, FID_VERTSCROLL) : 0;
+        const WindowView* barView = bar ? WinQueryView(bar) : nullptr;
+        int notches = event->angleDelta().y() / 120;
+        if (!barView || notches == 0) {
+            event->ignore();
+            return;
+        }
+        int lines = std::abs(notches) * std::max(1, QApplication::wheelScrollLines());
+        for (int i = 0; i < lines; ++i)
+            WinInputScroll(bar, notches > 0 ? SB_LINEUP : SB_LINEDOWN, barView->scroll.position);
+        WinInputScroll(bar, SB_ENDSCROLL, barView->scroll.position);
+        event->accept();
     }
 
 private:
@@ -555,7 +580,9 @@ QtBackend::~QtBackend()
         WinSetBackend(nullptr);
     if (QApplication::instance())
         QApplication::instance()->removeEventFilter(keyRouter.get());
-    for (auto& [number, modal] : modals)
+    for (auto& [number, modal] : boxes)
+        delete modal.data();
+    for (auto& [hwnd, modal] : fileDialogs)
         delete modal.data();
     helpWindows.clear();
     // Top-level widgets own the rest.
@@ -828,11 +855,17 @@ void QtBackend::Place(const WindowView& window, Shown& shown)
         return;
     }
     if (widget->isWindow()) {
-        if (!(widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-            widget->setGeometry(rect);
+        if (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+            return;
+        // Dialogs, and frames without a sizing border, keep the size they are given.
+        bool sizable = window.kind == WinKind::Frame && (window.frameFlags & FCF_SIZEBORDER);
+        if (!sizable)
+            widget->setFixedSize(rect.size());
+        widget->setGeometry(rect);
         return;
     }
-    // Parts of a frame inside an MDI sub-window sit below its title bar.
+    // The menu, scroll bar and client of a frame inside an MDI sub-window sit
+    // below its title bar.
     const WindowView* parent = WinQueryView(window.parent);
     if (parent && parent->kind == WinKind::Frame && parent->parent != HWND_DESKTOP && parent->parent != 0) {
         QMargins insets = MdiInsets();
@@ -991,6 +1024,8 @@ void QtBackend::WindowChanged(const WindowView& window, ULONG changes)
         ShowState(window, shown);
     else if (changes & ChangePosition)
         ShowState(window, shown);
+    if (changes & ChangeRaised)
+        widget->raise();
     if (changes & ChangeFocus) {
         if (auto* frame = dynamic_cast<QtChildFrame*>(widget)) {
             if (frame->mdiArea())
@@ -1018,6 +1053,8 @@ void QtBackend::WindowChanged(const WindowView& window, ULONG changes)
 
 void QtBackend::WindowDestroyed(HWND hwnd)
 {
+    // A file dialog that still shows goes with its window, without an answer.
+    CloseModalIn(fileDialogs, hwnd);
     auto found = windows.find(hwnd);
     if (found == windows.end())
         return;
@@ -1039,9 +1076,9 @@ void QtBackend::OpenMessageBox(ULONG box, const MessageBoxRecord& record)
         owner = widget->window();
     QMessageBox* dialog = MakeBox(record, owner).release();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    modals[box] = dialog;
+    boxes[box] = dialog;
     QObject::connect(dialog, &QMessageBox::finished, [this, box, dialog](int) {
-        modals.erase(box);
+        boxes.erase(box);
         WinInputBoxAnswer(box, BoxResult(*dialog));
     });
     dialog->open();
@@ -1077,9 +1114,9 @@ void QtBackend::OpenFileDialog(HWND dialog, const FileDialogRequest& request)
     if (const WindowView* view = WinQueryView(dialog))
         if (QWidget* owner = WidgetOf(view->owner))
             shown->setParent(owner->window(), shown->windowFlags());
-    modals[dialog] = shown;
+    fileDialogs[dialog] = shown;
     QObject::connect(shown, &QDialog::finished, [this, dialog, shown](int result) {
-        modals.erase(dialog);
+        fileDialogs.erase(dialog);
         std::string chosen;
         bool ok = result == QDialog::Accepted && ChosenFile(*shown, chosen);
         WinInputFileDialogAnswer(dialog, ok, chosen);
@@ -1090,7 +1127,13 @@ void QtBackend::OpenFileDialog(HWND dialog, const FileDialogRequest& request)
 
 void QtBackend::CloseModal(ULONG boxOrDialog)
 {
-    auto found = modals.find(boxOrDialog);
+    CloseModalIn(boxes, boxOrDialog);
+    CloseModalIn(fileDialogs, boxOrDialog);
+}
+
+void QtBackend::CloseModalIn(std::map<ULONG, QPointer<QWidget>>& modals, ULONG number)
+{
+    auto found = modals.find(number);
     if (found == modals.end())
         return;
     QPointer<QWidget> modal = found->second;

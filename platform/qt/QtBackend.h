@@ -74,13 +74,15 @@ private:
     void ShowState(const WindowView& window, Shown& shown);
     QWidget* ContainerFor(HWND parent, WinKind childKind) const;
     QMargins MdiInsets();
+    static void CloseModalIn(std::map<ULONG, QPointer<QWidget>>& modals, ULONG number);
     QtHelpWindow* HelpWindowFor(HWND_HELP instance, const std::string& title, const HelpLibrary& library);
 
     std::unique_ptr<QApplication> ownApplication;
     QThread* uiThread = nullptr;
     bool waitCursorShown = false;
     std::unordered_map<HWND, std::unique_ptr<Shown>> windows;
-    std::map<ULONG, QPointer<QWidget>> modals; // open boxes and file dialogs by number
+    std::map<ULONG, QPointer<QWidget>> boxes; // open message boxes by number
+    std::map<ULONG, QPointer<QWidget>> fileDialogs; // open file dialogs by window
     std::map<HWND_HELP, std::unique_ptr<QtHelpWindow>> helpWindows;
     std::unique_ptr<QtKeyRouter> keyRouter;
     bool haveMdiInsets = false;

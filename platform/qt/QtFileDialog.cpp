@@ -66,6 +66,8 @@ QFileDialog* MakeQtFileDialog(const std::string& title, const std::string& folde
     QString directory = QFile::decodeName(folder.empty() ? "." : folder.c_str());
     auto* dialog = new QFileDialog(nullptr, QString::fromUtf8(title), directory);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // The list shows the pattern as the program gave it, not its any-case form.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     std::string shown = wildcard ? pattern : "*.GED";

@@ -1,6 +1,7 @@
 // The help window's panel text, links, index and the way back.
 #include "platform/qt/QtHelpWindow.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -117,6 +118,21 @@ void QtHelpWindow::UseLibrary(const std::string& windowTitle, const HelpLibrary&
         indexList->addItem(QString::fromUtf8(entry.words));
 }
 
+void QtHelpWindow::ComeForward()
+{
+    // Help asked for from a modal dialog (F1 in the file dialog) must take the
+    // user's input itself, so it stands over that dialog as a modal window.
+    QWidget* modal = QApplication::activeModalWidget();
+    Qt::WindowModality wanted = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != wanted) {
+        hide();
+        setWindowModality(wanted);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
 void QtHelpWindow::ShowPanel(const HelpPanel& panel)
 {
     shownPanel = panel.id;
@@ -130,16 +146,12 @@ void QtHelpWindow::ShowPanel(const HelpPanel& panel)
             break;
         }
     }
-    show();
-    raise();
-    activateWindow();
+    ComeForward();
 }
 
 void QtHelpWindow::ShowIndex()
 {
-    show();
-    raise();
-    activateWindow();
+    ComeForward();
     indexList->setFocus();
     if (indexList->currentRow() < 0 && indexList->count() > 0) {
         QSignalBlocker quiet(indexList);

@@ -35,6 +35,7 @@ private:
     };
 
     void FollowLink(USHORT panel);
+    void ComeForward();
 
     const HelpLibrary* library = nullptr;
     std::vector<IndexEntry> index;

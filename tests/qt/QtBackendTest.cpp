@@ -21,7 +21,9 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -404,6 +406,19 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     // The window, not Qt, decides where the slider goes.
     EXPECT_EQ(scroll->value(), 0);
 
+    // The wheel over the client scrolls it by lines through its scroll bar.
+    Got.scrolls.clear();
+    QWidget* viewerWidget = backend.WidgetOf(viewerClient);
+    ASSERT_NE(viewerWidget, nullptr);
+    QWheelEvent wheel(QPointF(20, 20), viewerWidget->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewerWidget, &wheel);
+    Settle(hab, client);
+    ASSERT_FALSE(Got.scrolls.empty());
+    EXPECT_EQ(Got.scrolls.front(), SB_LINEDOWN);
+    EXPECT_EQ(std::count(Got.scrolls.begin(), Got.scrolls.end(), SB_LINEDOWN),
+        std::max(1, QApplication::wheelScrollLines()));
+
     // The user moves the child frame: the layer learns its new place.
     Got.moves.clear();
     sub->move(320, 40);
@@ -413,6 +428,16 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     EXPECT_EQ(place.x, 320);
     EXPECT_EQ(place.y, clientRect.yTop - 40 - 200);
     EXPECT_FALSE(Got.moves.empty());
+
+    // The user moves the main window: its place is that of the window inside
+    // the desktop's decoration, counted from the desktop's bottom left.
+    main->move(50, 60);
+    Settle(hab, client);
+    SWP mainMoved;
+    WinQueryWindowPos(frame, &mainMoved);
+    EXPECT_EQ(mainMoved.x, main->geometry().x());
+    EXPECT_EQ(mainMoved.y, backend.QueryDesktopSize().cy - main->geometry().y() - 400);
+    EXPECT_GE(mainMoved.x, 50);
 
     // The user makes the main window taller: its client follows, and the child
     // frame keeps its distance from the client's bottom edge.
@@ -444,6 +469,14 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     EXPECT_FALSE(place.fl & SWP_MINIMIZE);
     EXPECT_EQ(place.cx, 250);
     EXPECT_EQ(sub->size(), QSize(250, 200));
+
+    // A frame brought to the top of its siblings comes forward on the desktop.
+    WinSetWindowPos(listFrame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    Settle(hab, client);
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), backend.WidgetOf(listFrame));
+    WinSetWindowPos(viewer, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    Settle(hab, client);
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), sub);
 
     // A frame with a thin border cannot be sized by the user.
     auto* thin = qobject_cast<QMdiSubWindow*>(backend.WidgetOf(listFrame));
@@ -481,6 +514,15 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
 
     QImage shot = main->grab().toImage();
     EXPECT_TRUE(shot.save("qt_backend_frames.png"));
+
+    // A message box stands over its owner and takes its own keys.
+    QWidget* boxParent = nullptr;
+    WhenModalOpens([&boxParent](QWidget* modal) {
+        boxParent = modal->parentWidget();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, client, "Save?", "Kinscroll", 0, MB_OKCANCEL), MBID_CANCEL);
+    EXPECT_EQ(boxParent, main);
 
     // Closing from the desktop asks the layer, which destroys the window.
     WinDestroyWindow(listFrame);
@@ -646,6 +688,8 @@ TEST(QtBackend, DialogsFromTemplatesShowTheirControlsAndTakeTheirKeys)
     bool defaultButton = false;
     WhenDialogShows(backend, [&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Find ID");
+        // A dialog border does not size.
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
         auto* edit = dialog->findChild<QLineEdit*>();
         ASSERT_NE(edit, nullptr);
         shownText = edit->text();

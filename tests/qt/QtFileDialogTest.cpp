@@ -34,6 +34,8 @@ TEST(QtFileDialog, F1AsksForHelpAndOkGivesTheChosenFilesFullPath)
     std::unique_ptr<QFileDialog> dialog(
         MakeQtFileDialog("Kinscroll - Select GEDCOM File", dir.string(), "*.GED", [&helped] { ++helped; }));
     EXPECT_EQ(dialog->windowTitle(), "Kinscroll - Select GEDCOM File");
+    ASSERT_FALSE(dialog->nameFilters().isEmpty());
+    EXPECT_EQ(dialog->nameFilters().first(), "*.GED (*.[Gg][Ee][Dd])");
     EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.string());
     int result = -1;
     QObject::connect(dialog.get(), &QDialog::finished, [&result](int r) { result = r; });

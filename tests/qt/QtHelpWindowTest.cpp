@@ -1,6 +1,7 @@
 // The help window: panel text with links, the index and the way back.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -68,4 +69,29 @@ TEST(QtHelpWindow, LinksAndTheIndexOpenPanelsAndPreviousGoesBack)
         if (button->text() == "Previous")
             button->click();
     EXPECT_EQ(window.ShownPanel(), 2950);
+}
+
+TEST(QtHelpWindow, HelpAskedForFromAModalDialogStandsOverIt)
+{
+    TestApplication();
+    HelpLibrary library = SmallLibrary();
+    QtHelpWindow window;
+    window.UseLibrary("PMKinscroll Help", library);
+    window.ShowPanel(library.panels[0]);
+    EXPECT_EQ(window.windowModality(), Qt::NonModal);
+    window.hide();
+
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    window.ShowPanel(library.panels[1]);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), &window);
+    window.hide();
+    dialog.hide();
+
+    // Without a modal dialog it is an ordinary window again.
+    window.ShowIndex();
+    EXPECT_EQ(window.windowModality(), Qt::NonModal);
 }

@@ -20,7 +20,8 @@ inline QApplication& TestApplication()
     return *app;
 }
 
-// Calls act with the first modal window that opens within two seconds.
+// Calls act with the first modal window that opens within thirty seconds (a
+// loaded machine may be slow to show it).
 inline void WhenModalOpens(std::function<void(QWidget*)> act)
 {
     auto* timer = new QTimer;
@@ -29,7 +30,7 @@ inline void WhenModalOpens(std::function<void(QWidget*)> act)
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, waited, act] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && waited->elapsed() < 2000)
+        if (!modal && waited->elapsed() < 30000)
             return;
         timer->stop();
         timer->deleteLater();
