@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev libgl-dev)
+# xvfb and xdotool let the end-to-end test drive the real program on an X display.
+packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev libgl-dev xvfb xauth xdotool)
 
 missing=()
 for p in "${packages[@]}"; do
