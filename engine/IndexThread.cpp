@@ -98,6 +98,74 @@ void SortByLabel(SortKey* begin, SortKey* end, std::size_t depth)
     }
 }
 
+// Below this many persons one thread sorts faster than it starts others.
+constexpr ULONG ManyPersons = 65536;
+
+// The first two folded characters of a label: every label of a lower bucket
+// sorts before every label of a higher one.
+inline ULONG BucketOf(ULONG entry)
+{
+    const char* label = RecordTable[entry].label.c_str();
+    unsigned char first = Fold(static_cast<unsigned char>(label[0]));
+    unsigned char second = first ? Fold(static_cast<unsigned char>(label[1])) : 0;
+    return ULONG(first) << 8 | second;
+}
+
+// Deals the persons out by bucket, cuts the buckets into runs of about equal
+// size and sorts each run on a thread of its own: since the runs follow one
+// another in label order, the sorted runs side by side are the sorted list.
+// False, with nothing changed, when no thread could be started.
+bool SortPersonsOnThreads(unsigned threads)
+{
+    constexpr ULONG Buckets = 65536;
+    std::vector<ULONG> starts(Buckets + 1, 0);
+    std::vector<ULONG> dealt(PersonIndexCount);
+    std::vector<std::uint16_t> buckets(PersonIndexCount);
+    for (ULONG i = 0; i < PersonIndexCount; ++i) {
+        if (i + 16 < PersonIndexCount)
+            __builtin_prefetch(&RecordTable[PersonIndex[i + 16]]);
+        buckets[i] = std::uint16_t(BucketOf(PersonIndex[i]));
+        ++starts[buckets[i] + 1];
+    }
+    for (ULONG b = 0; b < Buckets; ++b)
+        starts[b + 1] += starts[b];
+    std::vector<ULONG> next(starts.begin(), starts.end() - 1);
+    for (ULONG i = 0; i < PersonIndexCount; ++i)
+        dealt[next[buckets[i]]++] = PersonIndex[i];
+    std::vector<std::uint16_t>().swap(buckets);
+
+    // Runs end at bucket bounds, each about an equal share of the persons.
+    std::vector<ULONG> bounds { 0 };
+    ULONG share = PersonIndexCount / threads + 1;
+    for (ULONG b = 1; b < Buckets; ++b) {
+        if (starts[b] - bounds.back() >= share)
+            bounds.push_back(starts[b]);
+    }
+    bounds.push_back(PersonIndexCount);
+
+    auto sortRun = [&dealt](ULONG begin, ULONG end) {
+        std::vector<SortKey> keys(end - begin);
+        for (ULONG i = begin; i < end; ++i)
+            keys[i - begin].entry = dealt[i];
+        SortByLabel(keys.data(), keys.data() + keys.size(), 0);
+        for (ULONG i = begin; i < end; ++i)
+            PersonIndex[i] = keys[i - begin].entry;
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t run = 1; run + 1 < bounds.size(); ++run)
+            helpers.emplace_back(sortRun, bounds[run], bounds[run + 1]);
+    } catch (const std::system_error&) {
+        for (std::thread& helper : helpers)
+            helper.join();
+        return false;
+    }
+    sortRun(bounds[0], bounds[1]);
+    for (std::thread& helper : helpers)
+        helper.join();
+    return true;
+}
+
 // The label of a family or another record: its id with every @ made a blank.
 void LabelFromId(IndexEntry& entry)
 {
@@ -220,6 +288,9 @@ void IndexThread(ULONG)
 void SortPersons()
 {
     if (PersonIndexCount < 2)
+        return;
+    unsigned helpers = std::min(std::thread::hardware_concurrency(), 8u);
+    if (PersonIndexCount >= ManyPersons && helpers >= 2 && SortPersonsOnThreads(helpers))
         return;
     std::vector<SortKey> keys(PersonIndexCount);
     for (ULONG i = 0; i < PersonIndexCount; ++i)

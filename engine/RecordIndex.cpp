@@ -3,6 +3,8 @@
 #include "engine/RecordIndex.h"
 
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/base/DosFile.h"
@@ -188,7 +190,23 @@ bool AddOtherNumber(ULONG entryNumber)
 
 void BuildIdLookups()
 {
+    // The three lookups share nothing but the entries they read: the families'
+    // and the others' are built beside the persons' when a thread can be had.
+    std::thread beside;
+    if (PersonIndexCount >= 65536) {
+        try {
+            beside = std::thread([] {
+                BuildLookup(FamilyIdLookup, FamilyIndex, FamilyIndexCount);
+                BuildLookup(OtherIdLookup, OtherIndex, OtherIndexCount);
+            });
+        } catch (const std::system_error&) {
+        }
+    }
     BuildLookup(PersonIdLookup, PersonIndex, PersonIndexCount);
+    if (beside.joinable()) {
+        beside.join();
+        return;
+    }
     BuildLookup(FamilyIdLookup, FamilyIndex, FamilyIndexCount);
     BuildLookup(OtherIdLookup, OtherIndex, OtherIndexCount);
 }
