@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ChunkedIndex.h"
 #include "engine/FileOpening.h"
 #include "engine/NameFormatting.h"
 #include "engine/RecordIndex.h"
@@ -245,13 +246,8 @@ void RunIndexThread()
 
 } // namespace
 
-void IndexThread(ULONG)
+void IndexLines()
 {
-    ULONG position = 0;
-    if (DosSetFilePtr(GedFile, 0, FILE_BEGIN, &position) != NO_ERROR)
-        ShowErrorNumber(500);
-    CurrentLine.recordId.Clear();
-    RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
     ReadAgain = false;
     while (ReadAgain || (CurrentLine.tag != "TRLR" && !CurrentLine.endOfFile)) {
         ReadAgain = false;
@@ -264,6 +260,23 @@ void IndexThread(ULONG)
         if (!AddEntry())
             break;
     }
+}
+
+void IndexThread(ULONG)
+{
+    ULONG position = 0;
+    bool rewound = DosSetFilePtr(GedFile, 0, FILE_BEGIN, &position) == NO_ERROR;
+    if (!rewound)
+        ShowErrorNumber(500);
+    CurrentLine.recordId.Clear();
+    RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
+    // Large files are indexed on several threads with the same result; when that
+    // cannot be done, the one pass over the lines does it.
+    ChunkedResult chunked = rewound ? IndexInChunks(StopRequested) : ChunkedResult::NotDone;
+    if (chunked == ChunkedResult::Stopped)
+        return;
+    if (chunked == ChunkedResult::NotDone)
+        IndexLines();
     if (StopRequested())
         return;
     SortPersons();

@@ -152,7 +152,7 @@ void StoreTag(GedLine& line, std::string_view word)
     }
 }
 
-void ParseText(GedLine& line, const char* bytes, ULONG readable);
+void ParseText(GedLine& line, const char* bytes, ULONG readable, bool everyValue);
 
 inline bool EndsText(char c, ULONG at)
 {
@@ -230,6 +230,14 @@ bool ReadGedLine()
         line.endOfFile = true;
         return false;
     }
+    ULONG next = TakeGedLine(line, bytes, got, got, true);
+    if (DosSetFilePtr(GedFile, LONG(next), FILE_BEGIN, &position) != NO_ERROR)
+        ShowErrorNumber(203);
+    return true;
+}
+
+ULONG TakeGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, bool everyValue)
+{
     ULONG length = got < LineTextLength ? got : LineTextLength;
     ULONG end = FindLineEnd(bytes, length, line.text.data());
     ULONG next = line.offset + end;
@@ -243,22 +251,21 @@ bool ReadGedLine()
     }
     line.text[end] = '\0';
     line.textLength = end;
-    if (DosSetFilePtr(GedFile, LONG(next), FILE_BEGIN, &position) != NO_ERROR)
-        ShowErrorNumber(203);
-    ParseText(line, bytes, got);
-    return true;
+    ParseText(line, bytes, readable, everyValue);
+    return next;
 }
 
 void ParseGedLine()
 {
     CurrentLine.textLength = ULONG(std::strlen(CurrentLine.text.c_str()));
-    ParseText(CurrentLine, CurrentLine.text.c_str(), CurrentLine.textLength);
+    ParseText(CurrentLine, CurrentLine.text.c_str(), CurrentLine.textLength, true);
 }
 
 namespace {
 
-// The bytes of the text may be read from bytes, up to readable.
-void ParseText(GedLine& line, const char* bytes, ULONG readable)
+// The bytes of the text may be read from bytes, up to readable. Without
+// everyValue the value of a line whose level is not 0 is left empty.
+void ParseText(GedLine& line, const char* bytes, ULONG readable, bool everyValue)
 {
     // Only the text before the terminator counts, so one zero empties the value.
     line.value[0] = '\0';
@@ -271,7 +278,7 @@ void ParseText(GedLine& line, const char* bytes, ULONG readable)
     StoreTag(line, tagWord);
     if (line.tag == "TRLR")
         line.recordId.Clear();
-    if (line.items > k + 2 && line.wordLengths[k + 1] > 0) {
+    if (line.items > k + 2 && line.wordLengths[k + 1] > 0 && (everyValue || line.level == 0)) {
         // The value starts after the first place where the tag's letters occur,
         // which may lie inside the id before it.
         const char* text = line.text.c_str();

@@ -2,6 +2,7 @@
 // a time as they fill, and looked up by id through hash tables built at the end.
 #include "engine/RecordIndex.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -186,6 +187,106 @@ bool AddFamilyNumber(ULONG entryNumber)
 bool AddOtherNumber(ULONG entryNumber)
 {
     return AddNumber(Others, OtherIndex, OtherIndexCount, entryNumber);
+}
+
+ULONG RecordTableRoom()
+{
+    return ULONG(std::min<std::size_t>(Tables[Records].reservedBytes / sizeof(IndexEntry), 0xFFFFFFFFu));
+}
+
+namespace {
+
+// Commits the pages that hold bytes [from, to) of a table; those before committedPages are committed already.
+bool CommitBytes(TableNumber number, std::size_t from, std::size_t to)
+{
+    TableStorage& table = Tables[number];
+    if (!table.base || to > table.reservedBytes)
+        return false;
+    if (to <= from)
+        return true;
+    std::size_t first = from / PageSize * PageSize;
+    std::size_t last = (to + PageSize - 1) / PageSize * PageSize;
+    return DosSetMem(static_cast<char*>(table.base) + first, last - first, PAG_COMMIT | PAG_READ | PAG_WRITE)
+        == NO_ERROR;
+}
+
+// Decommits the whole pages inside bytes [from, to) of a table.
+void DecommitBytes(TableNumber number, std::size_t from, std::size_t to)
+{
+    TableStorage& table = Tables[number];
+    std::size_t first = (from + PageSize - 1) / PageSize * PageSize;
+    std::size_t last = std::min(to / PageSize * PageSize, table.reservedBytes);
+    if (table.base && first < last)
+        DosSetMem(static_cast<char*>(table.base) + first, last - first, PAG_DECOMMIT);
+}
+
+// The pages committed once count items of size bytes have been added one by
+// one: always more than the items fill, so that the next one has room.
+ULONG PagesAfterAdding(std::size_t count, std::size_t size)
+{
+    return ULONG(count * size / PageSize + 1);
+}
+
+} // namespace
+
+bool CommitRecordEntries(ULONG first, ULONG count)
+{
+    return CommitBytes(
+        Records, std::size_t(first) * sizeof(IndexEntry), (std::size_t(first) + count) * sizeof(IndexEntry));
+}
+
+void DecommitRecordEntries(ULONG first, ULONG count)
+{
+    DecommitBytes(
+        Records, std::size_t(first) * sizeof(IndexEntry), (std::size_t(first) + count) * sizeof(IndexEntry));
+}
+
+bool SettleRecordTable(ULONG count, ULONG touched)
+{
+    TableStorage& table = Tables[Records];
+    // The entry after the last and one more byte must fit, as AddRecordEntry sees to.
+    std::size_t pages = PagesAfterAdding(std::size_t(count) + 1, sizeof(IndexEntry));
+    std::size_t kept = pages * PageSize;
+    if (kept > table.reservedBytes || !CommitBytes(Records, 0, kept))
+        return false;
+    std::size_t used = std::size_t(count) * sizeof(IndexEntry);
+    std::memset(static_cast<char*>(table.base) + used, 0, kept - used);
+    std::size_t end = std::max<std::size_t>((std::size_t(touched) + 1) * sizeof(IndexEntry), kept);
+    DecommitBytes(Records, kept, std::min(end + PageSize, table.reservedBytes));
+    table.committedPages = ULONG(pages);
+    RecordTableCount = count;
+    return true;
+}
+
+bool AppendEntryNumbers(int list, const ULONG* numbers, ULONG count, ULONG base)
+{
+    TableNumber number = list == 1 ? Persons : list == 2 ? Families : Others;
+    ULONG& listCount = list == 1 ? PersonIndexCount : list == 2 ? FamilyIndexCount : OtherIndexCount;
+    ULONG* items = static_cast<ULONG*>(Tables[number].base);
+    std::size_t total = std::size_t(listCount) + count;
+    std::size_t pages = PagesAfterAdding(total, sizeof(ULONG));
+    if (pages * PageSize > Tables[number].reservedBytes || !CommitBytes(number, 0, pages * PageSize))
+        return false;
+    for (ULONG i = 0; i < count; ++i)
+        items[listCount + i] = numbers[i] + base;
+    listCount = ULONG(total);
+    Tables[number].committedPages = std::max(Tables[number].committedPages, ULONG(pages));
+    return true;
+}
+
+void ForgetIndexTables(ULONG touched)
+{
+    std::size_t recordEnd = (std::size_t(touched) + 1) * sizeof(IndexEntry) + PageSize;
+    TableNumber numbers[4] = { Records, Persons, Families, Others };
+    for (TableNumber number : numbers) {
+        TableStorage& table = Tables[number];
+        std::size_t end
+            = number == Records ? recordEnd : std::size_t(Tables[number].committedPages) * PageSize;
+        DecommitBytes(number, 0, std::min(end, table.reservedBytes));
+        if (table.base && DosSetMem(table.base, PageSize, PAG_COMMIT | PAG_READ | PAG_WRITE) == NO_ERROR)
+            table.committedPages = 1;
+    }
+    RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
 }
 
 void BuildIdLookups()
