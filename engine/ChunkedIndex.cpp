@@ -258,6 +258,64 @@ ULONG FindChunkStart(ULONG cut, ULONG fileSize, char* window)
     return 0;
 }
 
+// Moves a chunk's entries down to place a slice at a time, committing the
+// slice's new place and releasing the pages of its old one behind it, so that
+// moving costs little more memory than a slice.
+bool MoveChunk(const Chunk& chunk, ULONG place)
+{
+    constexpr ULONG Slice = 4096;
+    if (chunk.count == 0 || chunk.start == place)
+        return true;
+    ULONG freed = chunk.start;
+    for (ULONG done = 0; done < chunk.count; done += Slice) {
+        ULONG length = std::min(Slice, chunk.count - done);
+        if (!CommitRecordEntries(place + done, length))
+            return false;
+        std::memmove(&RecordTable[place + done], &RecordTable[chunk.start + done],
+            std::size_t(length) * sizeof(IndexEntry));
+        // Only what no entry's new place reaches may be released.
+        ULONG from = std::max(freed, place + done + length);
+        ULONG to = chunk.start + done + length;
+        if (to > from) {
+            DecommitRecordEntries(from, to - from);
+            freed = to;
+        }
+    }
+    return true;
+}
+
+// One chunk after another, for files so dense in entries that a chunk's new
+// place may reach into the old place of a chunk after it.
+bool MoveChunksInTurn(const std::vector<Chunk*>& chain, const std::vector<ULONG>& places)
+{
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        if (!MoveChunk(*chain[k], places[k]))
+            return false;
+    }
+    return true;
+}
+
+// Every chunk at once, when all new places lie below the old place of the
+// second chunk, where the first old place that moves begins.
+bool MoveChunksAtOnce(const std::vector<Chunk*>& chain, const std::vector<ULONG>& places)
+{
+    std::vector<char> results(chain.size(), 0);
+    std::vector<std::thread> helpers;
+    std::size_t started = 1;
+    try {
+        for (; started < chain.size(); ++started)
+            helpers.emplace_back(
+                [&, started] { results[started] = MoveChunk(*chain[started], places[started]); });
+    } catch (const std::system_error&) {
+    }
+    for (std::size_t k = started; k < chain.size(); ++k)
+        results[k] = MoveChunk(*chain[k], places[k]);
+    for (std::thread& helper : helpers)
+        helper.join();
+    results[0] = MoveChunk(*chain[0], places[0]);
+    return std::all_of(results.begin(), results.end(), [](char result) { return result != 0; });
+}
+
 void Forget(Scan& scan)
 {
     ULONG touched = 0;
@@ -341,19 +399,17 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         return ChunkedResult::Stopped;
 
     // Into place, in file order; each chunk's old place is released once it has moved.
+    std::vector<ULONG> places;
     ULONG placed = 0;
     for (Chunk* chunk : chain) {
-        if (chunk->count > 0 && chunk->start != placed) {
-            if (!CommitRecordEntries(placed, chunk->count)) {
-                Forget(scan);
-                return ChunkedResult::NotDone;
-            }
-            std::memmove(&RecordTable[placed], &RecordTable[chunk->start],
-                std::size_t(chunk->count) * sizeof(IndexEntry));
-            ULONG freeFrom = std::max(placed + chunk->count, chunk->start);
-            DecommitRecordEntries(freeFrom, chunk->start + chunk->count - freeFrom);
-        }
+        places.push_back(placed);
         placed += chunk->count;
+    }
+    bool moved = chain.size() < 2 || placed > chain[1]->start ? MoveChunksInTurn(chain, places)
+                                                              : MoveChunksAtOnce(chain, places);
+    if (!moved) {
+        Forget(scan);
+        return ChunkedResult::NotDone;
     }
     ULONG touched = 0;
     for (const auto& chunk : scan.chunks)

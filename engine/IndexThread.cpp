@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <malloc.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -77,8 +78,12 @@ void FillKey(SortKey& key, std::size_t depth)
 // so breaking the last ties by them keeps equal labels in file order.
 void SortByLabel(SortKey* begin, SortKey* end, std::size_t depth)
 {
-    for (SortKey* key = begin; key != end; ++key)
+    for (SortKey* key = begin; key != end; ++key) {
+        // The entries of a run lie anywhere in the table.
+        if (end - key > 16)
+            __builtin_prefetch(&RecordTable[key[16].entry].label[depth]);
         FillKey(*key, depth);
+    }
     std::sort(begin, end, [](const SortKey& a, const SortKey& b) {
         if (a.high != b.high)
             return a.high < b.high;
@@ -112,6 +117,26 @@ inline ULONG BucketOf(ULONG entry)
     return ULONG(first) << 8 | second;
 }
 
+// Runs work(begin, end) on parts of [0, count) about equal in size, one thread
+// each; false, with every started part finished, when a thread could not be had.
+template <typename Work> bool OnThreads(unsigned threads, ULONG count, Work work)
+{
+    ULONG share = count / threads + 1;
+    std::vector<std::thread> helpers;
+    bool started = true;
+    try {
+        for (unsigned t = 1; t < threads && share * t < count; ++t)
+            helpers.emplace_back(work, share * t, std::min(count, share * (t + 1)));
+    } catch (const std::system_error&) {
+        started = false;
+    }
+    if (started)
+        work(0, std::min(count, share));
+    for (std::thread& helper : helpers)
+        helper.join();
+    return started;
+}
+
 // Deals the persons out by bucket, cuts the buckets into runs of about equal
 // size and sorts each run on a thread of its own: since the runs follow one
 // another in label order, the sorted runs side by side are the sorted list.
@@ -122,18 +147,26 @@ bool SortPersonsOnThreads(unsigned threads)
     std::vector<ULONG> starts(Buckets + 1, 0);
     std::vector<ULONG> dealt(PersonIndexCount);
     std::vector<std::uint16_t> buckets(PersonIndexCount);
-    for (ULONG i = 0; i < PersonIndexCount; ++i) {
-        if (i + 16 < PersonIndexCount)
-            __builtin_prefetch(&RecordTable[PersonIndex[i + 16]]);
-        buckets[i] = std::uint16_t(BucketOf(PersonIndex[i]));
+    auto findBuckets = [&buckets](ULONG begin, ULONG end) {
+        for (ULONG i = begin; i < end; ++i) {
+            if (i + 16 < end)
+                __builtin_prefetch(&RecordTable[PersonIndex[i + 16]]);
+            buckets[i] = std::uint16_t(BucketOf(PersonIndex[i]));
+        }
+    };
+    if (!OnThreads(threads, PersonIndexCount, findBuckets))
+        return false;
+    for (ULONG i = 0; i < PersonIndexCount; ++i)
         ++starts[buckets[i] + 1];
-    }
     for (ULONG b = 0; b < Buckets; ++b)
         starts[b + 1] += starts[b];
     std::vector<ULONG> next(starts.begin(), starts.end() - 1);
     for (ULONG i = 0; i < PersonIndexCount; ++i)
         dealt[next[buckets[i]]++] = PersonIndex[i];
     std::vector<std::uint16_t>().swap(buckets);
+    // The runs are sorted in place, so that the dealt copy is gone before their keys are made.
+    std::memcpy(PersonIndex, dealt.data(), std::size_t(PersonIndexCount) * sizeof(ULONG));
+    std::vector<ULONG>().swap(dealt);
 
     // Runs end at bucket bounds, each about an equal share of the persons.
     std::vector<ULONG> bounds { 0 };
@@ -144,10 +177,10 @@ bool SortPersonsOnThreads(unsigned threads)
     }
     bounds.push_back(PersonIndexCount);
 
-    auto sortRun = [&dealt](ULONG begin, ULONG end) {
+    auto sortRun = [](ULONG begin, ULONG end) {
         std::vector<SortKey> keys(end - begin);
         for (ULONG i = begin; i < end; ++i)
-            keys[i - begin].entry = dealt[i];
+            keys[i - begin].entry = PersonIndex[i];
         SortByLabel(keys.data(), keys.data() + keys.size(), 0);
         for (ULONG i = begin; i < end; ++i)
             PersonIndex[i] = keys[i - begin].entry;
@@ -165,6 +198,17 @@ bool SortPersonsOnThreads(unsigned threads)
     for (std::thread& helper : helpers)
         helper.join();
     return true;
+}
+
+// The work areas of the sort, the lookups and the chunk readers are large and
+// short-lived, and many come from helper threads. The C library would keep
+// them once freed (it raises the size it maps directly after each large free),
+// so the next file's index would meet the last one's leftovers: large blocks
+// are always mapped and unmapped instead.
+void MapLargeBlocks()
+{
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+    (void)set;
 }
 
 // The label of a family or another record: its id with every @ made a blank.
@@ -279,12 +323,24 @@ void IndexThread(ULONG)
         IndexLines();
     if (StopRequested())
         return;
+    // The family and other lookups are built while the persons are sorted.
+    std::thread beside;
+    if (PersonIndexCount >= ManyPersons) {
+        try {
+            beside = std::thread(BuildFamilyAndOtherLookups);
+        } catch (const std::system_error&) {
+        }
+    }
     SortPersons();
     if (PersonIndexCount > 0) {
         FirstPersonId = RecordTable[PersonIndex[0]].id;
         LastPersonId = RecordTable[PersonIndex[PersonIndexCount - 1]].id;
     }
-    BuildIdLookups();
+    BuildPersonLookup();
+    if (beside.joinable())
+        beside.join();
+    else
+        BuildFamilyAndOtherLookups();
     if (StopRequested())
         return;
     int loaded = LoadPersonView(SearchThis, FirstPersonId);
@@ -316,6 +372,7 @@ void SortPersons()
 bool StartIndexThread()
 {
     EndIndexThread();
+    MapLargeBlocks();
     State.store(Running, std::memory_order_release);
     try {
         Holder.thread = std::thread(RunIndexThread);

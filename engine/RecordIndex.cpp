@@ -113,6 +113,21 @@ ULONG HashId(std::string_view id)
     return hash ^ (hash >> 15);
 }
 
+// The hashes of the ids of list[begin, end), into hashes.
+void HashIds(const ULONG* list, ULONG begin, ULONG end, ULONG* hashes)
+{
+    for (ULONG position = begin; position < end; ++position) {
+        // The persons are in label order, so their entries are read far apart.
+        if (position + 16 < end)
+            __builtin_prefetch(&RecordTable[list[position + 16]]);
+        hashes[position] = HashId(RecordTable[list[position]].id.view());
+    }
+}
+
+// A long list has its ids hashed on several threads, the slowest part, since
+// every entry is read from wherever it lies; the slots are filled on one.
+constexpr ULONG ManyIds = 65536;
+
 void BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count)
 {
     ULONG size = 16;
@@ -120,13 +135,29 @@ void BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count)
         size *= 2;
     lookup.slots.assign(size, 0);
     lookup.mask = size - 1;
+    std::vector<ULONG> hashes(count);
+    unsigned threads = count >= ManyIds ? std::min(std::thread::hardware_concurrency(), 8u) : 1;
+    std::vector<std::thread> helpers;
+    ULONG share = count / std::max(threads, 1u) + 1;
+    ULONG hashed = 0;
+    try {
+        for (unsigned t = 1; t < threads; ++t) {
+            ULONG begin = std::min(count, share * t);
+            ULONG end = std::min(count, share * (t + 1));
+            helpers.emplace_back(HashIds, list, begin, end, hashes.data());
+            hashed = end;
+        }
+    } catch (const std::system_error&) {
+    }
+    HashIds(list, 0, std::min(count, share), hashes.data());
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (hashed < count)
+        HashIds(list, std::max(hashed, std::min(count, share)), count, hashes.data());
     // Positions go in in list order, so along every probe sequence the entries
     // with one id stand in list order too.
     for (ULONG position = 0; position < count; ++position) {
-        // The persons are in label order, so their entries are read far apart.
-        if (position + 16 < count)
-            __builtin_prefetch(&RecordTable[list[position + 16]]);
-        ULONG slot = HashId(RecordTable[list[position]].id.view()) & lookup.mask;
+        ULONG slot = hashes[position] & lookup.mask;
         while (lookup.slots[slot] != 0)
             slot = (slot + 1) & lookup.mask;
         lookup.slots[slot] = position + 1;
@@ -289,27 +320,21 @@ void ForgetIndexTables(ULONG touched)
     RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
 }
 
-void BuildIdLookups()
+void BuildFamilyAndOtherLookups()
 {
-    // The three lookups share nothing but the entries they read: the families'
-    // and the others' are built beside the persons' when a thread can be had.
-    std::thread beside;
-    if (PersonIndexCount >= 65536) {
-        try {
-            beside = std::thread([] {
-                BuildLookup(FamilyIdLookup, FamilyIndex, FamilyIndexCount);
-                BuildLookup(OtherIdLookup, OtherIndex, OtherIndexCount);
-            });
-        } catch (const std::system_error&) {
-        }
-    }
-    BuildLookup(PersonIdLookup, PersonIndex, PersonIndexCount);
-    if (beside.joinable()) {
-        beside.join();
-        return;
-    }
     BuildLookup(FamilyIdLookup, FamilyIndex, FamilyIndexCount);
     BuildLookup(OtherIdLookup, OtherIndex, OtherIndexCount);
+}
+
+void BuildPersonLookup()
+{
+    BuildLookup(PersonIdLookup, PersonIndex, PersonIndexCount);
+}
+
+void BuildIdLookups()
+{
+    BuildPersonLookup();
+    BuildFamilyAndOtherLookups();
 }
 
 IndexMatches::IndexMatches(const IdLookup& lookup, const ULONG* list, ULONG count, std::string_view key)

@@ -76,6 +76,9 @@ extern IdLookup PersonIdLookup;
 extern IdLookup FamilyIdLookup;
 extern IdLookup OtherIdLookup;
 void BuildIdLookups();
+// The same in two parts: the family and other lookups need not wait for the person sort.
+void BuildFamilyAndOtherLookups();
+void BuildPersonLookup();
 
 class IndexMatches {
 public:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +177,18 @@ TEST_F(ChunkedIndexTest, AgreesOnTheFileNamedByTheEnvironment)
     if (!path || !*path)
         GTEST_SKIP() << "KINSCROLL_CHUNKED_FILE names no file";
     EXPECT_GT(ExpectSameOutcome(path), 1u);
+    // And the persons of a large file, sorted on several threads, stand as a stable sort puts them.
+    std::vector<ULONG> expected(PersonIndex, PersonIndex + PersonIndexCount);
+    auto fold = [](const IndexEntry& entry) {
+        std::string text = entry.label.c_str();
+        for (char& c : text)
+            c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+        return text;
+    };
+    std::stable_sort(expected.begin(), expected.end(),
+        [&](ULONG a, ULONG b) { return fold(RecordTable[a]) < fold(RecordTable[b]); });
+    SortPersons();
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), PersonIndex));
 }
 
 TEST_F(ChunkedIndexTest, AgreesOnGeneratedFilesInEveryLineEndAndCountsItsChunks)
