@@ -38,10 +38,13 @@ constexpr ULONG ReadSize = 1u << 20;
 constexpr ULONG CommitStep = 1024;
 // How far past a cut the first line that can begin a chunk is looked for.
 constexpr ULONG SearchSize = 64u << 10;
+// A file is cut into this many chunks for each thread.
+constexpr unsigned ChunksPerThread = 4;
 
 // A reader of its own over the open file: the same lines as ReadGedLine reads.
 struct ChunkReader {
-    std::unique_ptr<char[]> buffer;
+    // The buffer of the thread that indexes the chunk.
+    char* buffer = nullptr;
     ULONG bufferStart = 0;
     ULONG bufferLength = 0;
     bool bufferHasEnd = false;
@@ -57,7 +60,7 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool everyValue)
         bool inside = reader.filled && reader.position >= reader.bufferStart && reader.position <= end;
         if (!inside || (end - reader.position < LineTextLength + 1 && !reader.bufferHasEnd)) {
             ULONG got = 0;
-            if (DosReadAt(GedFile, reader.position, reader.buffer.get(), ReadSize, &got) != NO_ERROR) {
+            if (DosReadAt(GedFile, reader.position, reader.buffer, ReadSize, &got) != NO_ERROR) {
                 line.offset = reader.position;
                 reader.filled = false;
                 return false;
@@ -67,7 +70,7 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool everyValue)
             reader.bufferLength = got;
             reader.bufferHasEnd = got < ReadSize;
         }
-        const char* bytes = reader.buffer.get() + (reader.position - reader.bufferStart);
+        const char* bytes = reader.buffer + (reader.position - reader.bufferStart);
         ULONG readable = reader.bufferStart + reader.bufferLength - reader.position;
         line.offset = reader.position;
         if (pass == 0 && reader.position == 0 && readable >= 3
@@ -113,6 +116,8 @@ struct Chunk {
 struct Scan {
     std::vector<std::unique_ptr<Chunk>> chunks;
     bool (*stopRequested)() = nullptr;
+    // The next chunk a thread takes up: they are taken in file order.
+    std::atomic<unsigned> nextChunk { 0 };
     // The first chunk that ended or was lost: the chunks after it are not needed.
     std::atomic<unsigned> settledAt { UINT_MAX };
     ULONG room = 0;
@@ -236,24 +241,42 @@ void IndexChunk(Chunk& chunk, Scan& scan)
     }
 }
 
+// A thread's share of the scan: chunks, one after another, until none is left.
+void IndexChunks(Scan& scan, char* buffer)
+{
+    for (;;) {
+        unsigned k = scan.nextChunk.fetch_add(1);
+        if (k >= scan.chunks.size())
+            return;
+        Chunk& chunk = *scan.chunks[k];
+        chunk.reader.buffer = buffer;
+        chunk.reader.filled = false;
+        IndexChunk(chunk, scan);
+    }
+}
+
 // The first place at or after cut where a chunk may begin: the start of a line
-// after a CR or an LF that reads as "0 @id@ TAG"; 0 when there is none near.
+// after a CR, or after an LF that has no CR before it, that reads as
+// "0 @id@ TAG"; 0 when there is none near. (In CR LF files a line begins at
+// its LF.)
 ULONG FindChunkStart(ULONG cut, ULONG fileSize, char* window)
 {
     ULONG got = 0;
-    if (cut == 0 || DosReadAt(GedFile, cut - 1, window, SearchSize, &got) != NO_ERROR)
+    if (cut < 2 || DosReadAt(GedFile, cut - 2, window, SearchSize, &got) != NO_ERROR)
         return 0;
-    for (ULONG i = 1; i < got; ++i) {
-        if (window[i - 1] != '\r' && window[i - 1] != '\n')
+    ULONG first = cut - 2;
+    for (ULONG i = 2; i < got; ++i) {
+        char before = window[i - 1];
+        if (before != '\r' && !(before == '\n' && window[i - 2] != '\r'))
             continue;
         ULONG readable = got - i;
-        if (readable < LineTextLength + 1 && cut - 1 + got < fileSize)
+        if (readable < LineTextLength + 1 && first + got < fileSize)
             return 0;
         GedLine line;
-        line.offset = cut - 1 + i;
+        line.offset = first + i;
         TakeGedLine(line, window + i, std::min(readable, LineTextLength + 1), readable, false);
         if (line.level == 0 && line.items >= 3 && line.firstWordHasAt)
-            return cut - 1 + i;
+            return first + i;
     }
     return 0;
 }
@@ -343,9 +366,9 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         std::unique_ptr<char[]> window(new (std::nothrow) char[SearchSize]);
         if (!window)
             return ChunkedResult::NotDone;
-        for (unsigned k = 1; k < threads; ++k) {
-            ULONG start
-                = FindChunkStart(ULONG(std::uint64_t(fileSize) * k / threads), fileSize, window.get());
+        unsigned cuts = threads * ChunksPerThread;
+        for (unsigned k = 1; k < cuts; ++k) {
+            ULONG start = FindChunkStart(ULONG(std::uint64_t(fileSize) * k / cuts), fileSize, window.get());
             if (start > starts.back())
                 starts.push_back(start);
         }
@@ -354,9 +377,6 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         return ChunkedResult::NotDone;
     for (std::size_t k = 0; k < starts.size(); ++k) {
         auto chunk = std::make_unique<Chunk>();
-        chunk->reader.buffer.reset(new (std::nothrow) char[ReadSize]);
-        if (!chunk->reader.buffer)
-            return ChunkedResult::NotDone;
         chunk->number = unsigned(k);
         chunk->start = starts[k];
         chunk->next = k + 1 < starts.size() ? starts[k + 1] : 0xFFFFFFFFu;
@@ -368,16 +388,22 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         scan.chunks.push_back(std::move(chunk));
     }
 
+    // Each thread takes up the next chunk whenever it has finished one, so that
+    // threads slowed by other work hold the others up less.
+    std::vector<std::unique_ptr<char[]>> buffers;
+    for (unsigned t = 0; t < threads; ++t) {
+        buffers.emplace_back(new (std::nothrow) char[ReadSize]);
+        if (!buffers.back())
+            return ChunkedResult::NotDone;
+    }
     std::vector<std::thread> helpers;
     try {
-        for (std::size_t k = 1; k < scan.chunks.size(); ++k)
-            helpers.emplace_back(IndexChunk, std::ref(*scan.chunks[k]), std::ref(scan));
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back(IndexChunks, std::ref(scan), buffers[t].get());
     } catch (const std::system_error&) {
-        // Without all its threads the scan is not finished: the chunks stop and one thread indexes.
-        scan.settledAt.store(0);
+        // Fewer threads take up the same chunks.
     }
-    if (helpers.size() + 1 == scan.chunks.size())
-        IndexChunk(*scan.chunks[0], scan);
+    IndexChunks(scan, buffers[0].get());
     for (std::thread& helper : helpers)
         helper.join();
 

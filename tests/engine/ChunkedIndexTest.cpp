@@ -209,7 +209,7 @@ TEST_F(ChunkedIndexTest, AgreesOnGeneratedFilesInEveryLineEndAndCountsItsChunks)
 }
 
 // Records of every odd shape, many times over, so that the cuts fall into each of them.
-std::string OddRecords(int copies, const std::string& end)
+std::string OddRecords(int copies, const std::string& end, bool zeros = true)
 {
     std::string lines;
     for (int i = 0; i < copies; ++i) {
@@ -221,7 +221,10 @@ std::string OddRecords(int copies, const std::string& end)
         lines += "0" + end + "1" + end + "0 @X" + n + "@" + end; // only a level, a level and an id
         lines
             += "1 NOTE " + std::string(300, 'x') + end + "0 @N" + n + "@ NOTE " + std::string(200, 'y') + end;
-        lines += "0 NOTE without an id" + end + "1 CONT a" + std::string(1, '\0') + "0 @Z@ INDI hidden" + end;
+        lines += "0 NOTE without an id" + end;
+        // A zero byte ends the text, and the reader passes over the bytes read after it.
+        if (zeros)
+            lines += "1 CONT a" + std::string(1, '\0') + "0 @Z@ INDI hidden" + end;
         lines += "0 @I" + n + "d@ INDI" + end + "0 @S" + n + "@ SOUR" + end + "0 @I" + n + "e@ INDI" + end;
         lines += "1 SEX F" + end + "0 @R" + n + "@ REPO" + end;
     }
@@ -233,9 +236,10 @@ TEST_F(ChunkedIndexTest, AgreesOnOddRecordsWithEveryLineEnd)
     for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
         SCOPED_TRACE(std::string(end) == "\n\r" ? "LF CR" : end);
         std::string body = "0 HEAD" + std::string(end) + OddRecords(150, end);
-        std::string path = folder.Write("odd.ged", body + "0 TRLR" + end + OddRecords(20, end));
-        // Some cuts fall where the chunks meet, others where they cannot.
-        EXPECT_GT(ExpectSameOutcome(path), 1u);
+        ExpectSameOutcome(folder.Write("odd.ged", body + "0 TRLR" + end + OddRecords(20, end)));
+        // Without zero bytes the chunks meet at least for some cuts.
+        std::string clean = "0 HEAD" + std::string(end) + OddRecords(150, end, false);
+        EXPECT_GT(ExpectSameOutcome(folder.Write("clean.ged", clean + "0 TRLR" + end)), 1u);
         ExpectSameOutcome(folder.Write("notrlr.ged", body));
         ExpectSameOutcome(folder.Write("bom.ged", "\xEF\xBB\xBF" + body + "0 TRLR" + end));
     }
@@ -263,8 +267,8 @@ TEST_F(ChunkedIndexTest, AStopEndsEveryChunkPromptly)
     ChunkedIndexThreads = 4;
     LinesBeforeStop = 500;
     EXPECT_EQ(IndexInChunks(StopSoon), ChunkedResult::Stopped);
-    // Four chunks, each stopped at its next line once the requests say so.
-    EXPECT_GE(LinesBeforeStop.load(), -8);
+    // Each chunk, begun or not, asks once more at most before it gives up.
+    EXPECT_GE(LinesBeforeStop.load(), -20);
 }
 
 TEST_F(ChunkedIndexTest, IndexesThroughTheIndexingThreadWithTheSameSortAndLookups)
