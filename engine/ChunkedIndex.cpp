@@ -35,7 +35,7 @@ namespace {
 
 constexpr ULONG ReadSize = 1u << 20;
 // Entries are committed this many at a time.
-constexpr ULONG CommitStep = 1024;
+constexpr ULONG CommitStep = 65536;
 // How far past a cut the first line that can begin a chunk is looked for.
 constexpr ULONG SearchSize = 64u << 10;
 // A file is cut into this many chunks for each thread.
@@ -281,18 +281,18 @@ ULONG FindChunkStart(ULONG cut, ULONG fileSize, char* window)
     return 0;
 }
 
-// Moves a chunk's entries down to place a slice at a time, committing the
-// slice's new place and releasing the pages of its old one behind it, so that
-// moving costs little more memory than a slice.
-bool MoveChunk(const Chunk& chunk, ULONG place)
+// Moves a chunk's entries down to place a slice at a time, releasing the pages
+// of its old place behind it, so that moving costs little more memory than a
+// slice. With committed false the new place is committed slice by slice too.
+bool MoveChunk(const Chunk& chunk, ULONG place, bool committed)
 {
-    constexpr ULONG Slice = 4096;
+    constexpr ULONG Slice = 16384;
     if (chunk.count == 0 || chunk.start == place)
         return true;
     ULONG freed = chunk.start;
     for (ULONG done = 0; done < chunk.count; done += Slice) {
         ULONG length = std::min(Slice, chunk.count - done);
-        if (!CommitRecordEntries(place + done, length))
+        if (!committed && !CommitRecordEntries(place + done, length))
             return false;
         std::memmove(&RecordTable[place + done], &RecordTable[chunk.start + done],
             std::size_t(length) * sizeof(IndexEntry));
@@ -312,31 +312,34 @@ bool MoveChunk(const Chunk& chunk, ULONG place)
 bool MoveChunksInTurn(const std::vector<Chunk*>& chain, const std::vector<ULONG>& places)
 {
     for (std::size_t k = 0; k < chain.size(); ++k) {
-        if (!MoveChunk(*chain[k], places[k]))
+        if (!MoveChunk(*chain[k], places[k], false))
             return false;
     }
     return true;
 }
 
-// Every chunk at once, when all new places lie below the old place of the
-// second chunk, where the first old place that moves begins.
-bool MoveChunksAtOnce(const std::vector<Chunk*>& chain, const std::vector<ULONG>& places)
+// All chunks side by side on the scan's threads, when every new place lies
+// below the old place of the second chunk, where the first old place that
+// moves begins. The new places are committed in one piece beforehand.
+bool MoveChunksAtOnce(const std::vector<Chunk*>& chain, const std::vector<ULONG>& places, unsigned threads)
 {
-    std::vector<char> results(chain.size(), 0);
+    if (!CommitRecordEntries(0, places.back() + chain.back()->count))
+        return false;
+    std::atomic<std::size_t> next { 0 };
+    auto move = [&] {
+        for (std::size_t k = next++; k < chain.size(); k = next++)
+            MoveChunk(*chain[k], places[k], true);
+    };
     std::vector<std::thread> helpers;
-    std::size_t started = 1;
     try {
-        for (; started < chain.size(); ++started)
-            helpers.emplace_back(
-                [&, started] { results[started] = MoveChunk(*chain[started], places[started]); });
+        for (unsigned t = 1; t < threads && t < chain.size(); ++t)
+            helpers.emplace_back(move);
     } catch (const std::system_error&) {
     }
-    for (std::size_t k = started; k < chain.size(); ++k)
-        results[k] = MoveChunk(*chain[k], places[k]);
+    move();
     for (std::thread& helper : helpers)
         helper.join();
-    results[0] = MoveChunk(*chain[0], places[0]);
-    return std::all_of(results.begin(), results.end(), [](char result) { return result != 0; });
+    return true;
 }
 
 void Forget(Scan& scan)
@@ -353,7 +356,7 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
 {
     ULONG fileSize = 0;
     unsigned threads
-        = ChunkedIndexThreads ? ChunkedIndexThreads : std::min(std::thread::hardware_concurrency(), 8u);
+        = ChunkedIndexThreads ? ChunkedIndexThreads : std::min(std::thread::hardware_concurrency(), 12u);
     if (DosQueryFileSize(GedFile, &fileSize) != NO_ERROR || fileSize < ChunkedIndexMinimumSize || threads < 2
         || RecordTableRoom() <= fileSize || RecordTableCount != 0)
         return ChunkedResult::NotDone;
@@ -432,7 +435,7 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         placed += chunk->count;
     }
     bool moved = chain.size() < 2 || placed > chain[1]->start ? MoveChunksInTurn(chain, places)
-                                                              : MoveChunksAtOnce(chain, places);
+                                                              : MoveChunksAtOnce(chain, places, threads);
     if (!moved) {
         Forget(scan);
         return ChunkedResult::NotDone;

@@ -9,6 +9,7 @@
 #include <malloc.h>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/ChunkedIndex.h"
@@ -73,17 +74,37 @@ void FillKey(SortKey& key, std::size_t depth)
     }
 }
 
-// Sorts keys by their labels from depth on; labels that agree in all sixteen
-// characters are sorted by the next sixteen. Entry numbers grow in file order,
-// so breaking the last ties by them keeps equal labels in file order.
-void SortByLabel(SortKey* begin, SortKey* end, std::size_t depth)
+using KeyGroup = std::pair<SortKey*, SortKey*>;
+
+// Fills the keys of every group from depth on. The entries lie anywhere in the
+// table, so each is fetched sixteen keys ahead, across the ends of the groups.
+void FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth)
 {
-    for (SortKey* key = begin; key != end; ++key) {
-        // The entries of a run lie anywhere in the table.
-        if (end - key > 16)
-            __builtin_prefetch(&RecordTable[key[16].entry].label[depth]);
-        FillKey(*key, depth);
+    std::size_t aheadGroup = 0;
+    SortKey* ahead = groups.empty() ? nullptr : groups[0].first;
+    auto step = [&] {
+        if (++ahead == groups[aheadGroup].second)
+            ahead = ++aheadGroup < groups.size() ? groups[aheadGroup].first : nullptr;
+    };
+    for (int i = 0; i < 16 && ahead; ++i)
+        step();
+    for (const KeyGroup& group : groups) {
+        for (SortKey* key = group.first; key != group.second; ++key) {
+            if (ahead) {
+                __builtin_prefetch(&RecordTable[ahead->entry].label[depth]);
+                step();
+            }
+            FillKey(*key, depth);
+        }
     }
+}
+
+// Sorts keys filled from depth on; labels that agree in all sixteen characters
+// are sorted by the next sixteen, all such groups of one level filled in one
+// pass. Entry numbers grow in file order, so breaking the last ties by them
+// keeps equal labels in file order.
+void SortFilledKeys(SortKey* begin, SortKey* end, std::size_t depth)
+{
     std::sort(begin, end, [](const SortKey& a, const SortKey& b) {
         if (a.high != b.high)
             return a.high < b.high;
@@ -93,15 +114,25 @@ void SortByLabel(SortKey* begin, SortKey* end, std::size_t depth)
     });
     if (depth + KeyLength >= LabelLength)
         return;
+    std::vector<KeyGroup> groups;
     for (SortKey* start = begin; start != end;) {
         SortKey* stop = start + 1;
         while (stop != end && stop->high == start->high && stop->low == start->low)
             ++stop;
         // Only labels that fill all sixteen characters can differ further on.
         if (stop - start > 1 && (start->low & 0xFF) != 0)
-            SortByLabel(start, stop, depth + KeyLength);
+            groups.emplace_back(start, stop);
         start = stop;
     }
+    FillGroupKeys(groups, depth + KeyLength);
+    for (const KeyGroup& group : groups)
+        SortFilledKeys(group.first, group.second, depth + KeyLength);
+}
+
+void SortByLabel(SortKey* begin, SortKey* end)
+{
+    FillGroupKeys({ KeyGroup(begin, end) }, 0);
+    SortFilledKeys(begin, end, 0);
 }
 
 // Below this many persons one thread sorts faster than it starts others.
@@ -181,7 +212,7 @@ bool SortPersonsOnThreads(unsigned threads)
         std::vector<SortKey> keys(end - begin);
         for (ULONG i = begin; i < end; ++i)
             keys[i - begin].entry = PersonIndex[i];
-        SortByLabel(keys.data(), keys.data() + keys.size(), 0);
+        SortByLabel(keys.data(), keys.data() + keys.size());
         for (ULONG i = begin; i < end; ++i)
             PersonIndex[i] = keys[i - begin].entry;
     };
@@ -358,13 +389,13 @@ void SortPersons()
 {
     if (PersonIndexCount < 2)
         return;
-    unsigned helpers = std::min(std::thread::hardware_concurrency(), 8u);
+    unsigned helpers = std::min(std::thread::hardware_concurrency(), 12u);
     if (PersonIndexCount >= ManyPersons && helpers >= 2 && SortPersonsOnThreads(helpers))
         return;
     std::vector<SortKey> keys(PersonIndexCount);
     for (ULONG i = 0; i < PersonIndexCount; ++i)
         keys[i].entry = PersonIndex[i];
-    SortByLabel(keys.data(), keys.data() + keys.size(), 0);
+    SortByLabel(keys.data(), keys.data() + keys.size());
     for (ULONG i = 0; i < PersonIndexCount; ++i)
         PersonIndex[i] = keys[i].entry;
 }
