@@ -414,8 +414,11 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
     std::vector<Chunk*> chain;
     for (std::size_t k = 0; k < scan.chunks.size(); ++k) {
         Chunk& chunk = *scan.chunks[k];
-        if (chunk.end == ChunkEnd::Stopped)
+        // A stopped scan gives back the pages its chunks filled, far apart in the table.
+        if (chunk.end == ChunkEnd::Stopped) {
+            Forget(scan);
             return ChunkedResult::Stopped;
+        }
         if (chunk.end != ChunkEnd::Met && chunk.end != ChunkEnd::Ended) {
             Forget(scan);
             return ChunkedResult::NotDone;
@@ -424,8 +427,10 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         if (chunk.end == ChunkEnd::Ended)
             break;
     }
-    if (stopRequested())
+    if (stopRequested()) {
+        Forget(scan);
         return ChunkedResult::Stopped;
+    }
 
     // Into place, in file order; each chunk's old place is released once it has moved.
     std::vector<ULONG> places;

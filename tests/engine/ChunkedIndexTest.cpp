@@ -267,6 +267,8 @@ TEST_F(ChunkedIndexTest, AStopEndsEveryChunkPromptly)
     ChunkedIndexThreads = 4;
     LinesBeforeStop = 500;
     EXPECT_EQ(IndexInChunks(StopSoon), ChunkedResult::Stopped);
+    EXPECT_EQ(RecordTableCount, 0u);
+    EXPECT_EQ(PersonIndexCount, 0u);
     // Each chunk, begun or not, asks once more at most before it gives up.
     EXPECT_GE(LinesBeforeStop.load(), -20);
 }
