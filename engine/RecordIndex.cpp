@@ -128,6 +128,72 @@ void HashIds(const ULONG* list, ULONG begin, ULONG end, ULONG* hashes)
 // every entry is read from wherever it lies; the slots are filled on one.
 constexpr ULONG ManyIds = 65536;
 
+// Puts the positions with their home slot in [first, end) into the slots, in
+// list order, never probing past end; those that would are left in deferred.
+void FillSlotRange(
+    IdLookup& lookup, const std::vector<ULONG>& hashes, ULONG first, ULONG end, std::vector<ULONG>& deferred)
+{
+    ULONG* slots = lookup.slots.data();
+    ULONG count = ULONG(hashes.size());
+    for (ULONG position = 0; position < count; ++position) {
+        ULONG slot = hashes[position] & lookup.mask;
+        if (slot < first || slot >= end)
+            continue;
+        while (slot < end && slots[slot] != 0)
+            ++slot;
+        if (slot == end)
+            deferred.push_back(position);
+        else
+            slots[slot] = position + 1;
+    }
+}
+
+// Positions go in in list order along every probe sequence, so the entries with
+// one id stand in list order along it. On several threads each fills the
+// positions whose home slot lies in its part of the table; a position whose
+// probe would run into the next part goes in afterwards, in list order, where
+// plain probing puts it. Every position with an id then still lies after its
+// home slot with no empty slot between, behind those of its id put in before it.
+void FillSlots(IdLookup& lookup, const std::vector<ULONG>& hashes, unsigned threads)
+{
+    ULONG size = lookup.mask + 1;
+    if (threads < 2 || size < 1024)
+        threads = 1;
+    std::vector<std::vector<ULONG>> deferred(threads);
+    std::vector<std::thread> helpers;
+    unsigned started = 1;
+    try {
+        for (; started < threads; ++started) {
+            ULONG first = ULONG(std::uint64_t(size) * started / threads);
+            ULONG end = ULONG(std::uint64_t(size) * (started + 1) / threads);
+            helpers.emplace_back(
+                FillSlotRange, std::ref(lookup), std::cref(hashes), first, end, std::ref(deferred[started]));
+        }
+    } catch (const std::system_error&) {
+    }
+    // The parts no thread took are filled here, as one part.
+    ULONG end = ULONG(std::uint64_t(size) * 1 / threads);
+    if (started < threads) {
+        std::vector<ULONG> rest;
+        FillSlotRange(lookup, hashes, ULONG(std::uint64_t(size) * started / threads), size, rest);
+        deferred[0] = std::move(rest);
+    }
+    std::vector<ULONG> own;
+    FillSlotRange(lookup, hashes, 0, end, own);
+    for (std::thread& helper : helpers)
+        helper.join();
+    std::vector<ULONG> late = std::move(own);
+    for (std::vector<ULONG>& part : deferred)
+        late.insert(late.end(), part.begin(), part.end());
+    std::sort(late.begin(), late.end());
+    for (ULONG position : late) {
+        ULONG slot = hashes[position] & lookup.mask;
+        while (lookup.slots[slot] != 0)
+            slot = (slot + 1) & lookup.mask;
+        lookup.slots[slot] = position + 1;
+    }
+}
+
 void BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count)
 {
     ULONG size = 16;
@@ -136,7 +202,7 @@ void BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count)
     lookup.slots.assign(size, 0);
     lookup.mask = size - 1;
     std::vector<ULONG> hashes(count);
-    unsigned threads = count >= ManyIds ? std::min(std::thread::hardware_concurrency(), 8u) : 1;
+    unsigned threads = count >= ManyIds ? std::min(std::thread::hardware_concurrency(), 12u) : 1;
     std::vector<std::thread> helpers;
     ULONG share = count / std::max(threads, 1u) + 1;
     ULONG hashed = 0;
@@ -154,14 +220,7 @@ void BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count)
         helper.join();
     if (hashed < count)
         HashIds(list, std::max(hashed, std::min(count, share)), count, hashes.data());
-    // Positions go in in list order, so along every probe sequence the entries
-    // with one id stand in list order too.
-    for (ULONG position = 0; position < count; ++position) {
-        ULONG slot = hashes[position] & lookup.mask;
-        while (lookup.slots[slot] != 0)
-            slot = (slot + 1) & lookup.mask;
-        lookup.slots[slot] = position + 1;
-    }
+    FillSlots(lookup, hashes, threads);
     lookup.built = true;
 }
 
