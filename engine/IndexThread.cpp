@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <malloc.h>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "engine/ChunkedIndex.h"
 #include "engine/FileOpening.h"
 #include "engine/NameFormatting.h"
 #include "engine/RecordIndex.h"
@@ -71,13 +74,37 @@ void FillKey(SortKey& key, std::size_t depth)
     }
 }
 
-// Sorts keys by their labels from depth on; labels that agree in all sixteen
-// characters are sorted by the next sixteen. Entry numbers grow in file order,
-// so breaking the last ties by them keeps equal labels in file order.
-void SortByLabel(SortKey* begin, SortKey* end, std::size_t depth)
+using KeyGroup = std::pair<SortKey*, SortKey*>;
+
+// Fills the keys of every group from depth on. The entries lie anywhere in the
+// table, so each is fetched sixteen keys ahead, across the ends of the groups.
+void FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth)
 {
-    for (SortKey* key = begin; key != end; ++key)
-        FillKey(*key, depth);
+    std::size_t aheadGroup = 0;
+    SortKey* ahead = groups.empty() ? nullptr : groups[0].first;
+    auto step = [&] {
+        if (++ahead == groups[aheadGroup].second)
+            ahead = ++aheadGroup < groups.size() ? groups[aheadGroup].first : nullptr;
+    };
+    for (int i = 0; i < 16 && ahead; ++i)
+        step();
+    for (const KeyGroup& group : groups) {
+        for (SortKey* key = group.first; key != group.second; ++key) {
+            if (ahead) {
+                __builtin_prefetch(&RecordTable[ahead->entry].label[depth]);
+                step();
+            }
+            FillKey(*key, depth);
+        }
+    }
+}
+
+// Sorts keys filled from depth on; labels that agree in all sixteen characters
+// are sorted by the next sixteen, all such groups of one level filled in one
+// pass. Entry numbers grow in file order, so breaking the last ties by them
+// keeps equal labels in file order.
+void SortFilledKeys(SortKey* begin, SortKey* end, std::size_t depth)
+{
     std::sort(begin, end, [](const SortKey& a, const SortKey& b) {
         if (a.high != b.high)
             return a.high < b.high;
@@ -87,15 +114,132 @@ void SortByLabel(SortKey* begin, SortKey* end, std::size_t depth)
     });
     if (depth + KeyLength >= LabelLength)
         return;
+    std::vector<KeyGroup> groups;
     for (SortKey* start = begin; start != end;) {
         SortKey* stop = start + 1;
         while (stop != end && stop->high == start->high && stop->low == start->low)
             ++stop;
         // Only labels that fill all sixteen characters can differ further on.
         if (stop - start > 1 && (start->low & 0xFF) != 0)
-            SortByLabel(start, stop, depth + KeyLength);
+            groups.emplace_back(start, stop);
         start = stop;
     }
+    FillGroupKeys(groups, depth + KeyLength);
+    for (const KeyGroup& group : groups)
+        SortFilledKeys(group.first, group.second, depth + KeyLength);
+}
+
+void SortByLabel(SortKey* begin, SortKey* end)
+{
+    FillGroupKeys({ KeyGroup(begin, end) }, 0);
+    SortFilledKeys(begin, end, 0);
+}
+
+// Below this many persons one thread sorts faster than it starts others.
+constexpr ULONG ManyPersons = 65536;
+
+// The first two folded characters of a label: every label of a lower bucket
+// sorts before every label of a higher one.
+inline ULONG BucketOf(ULONG entry)
+{
+    const char* label = RecordTable[entry].label.c_str();
+    unsigned char first = Fold(static_cast<unsigned char>(label[0]));
+    unsigned char second = first ? Fold(static_cast<unsigned char>(label[1])) : 0;
+    return ULONG(first) << 8 | second;
+}
+
+// Runs work(begin, end) on parts of [0, count) about equal in size, one thread
+// each; false, with every started part finished, when a thread could not be had.
+template <typename Work> bool OnThreads(unsigned threads, ULONG count, Work work)
+{
+    ULONG share = count / threads + 1;
+    std::vector<std::thread> helpers;
+    bool started = true;
+    try {
+        for (unsigned t = 1; t < threads && share * t < count; ++t)
+            helpers.emplace_back(work, share * t, std::min(count, share * (t + 1)));
+    } catch (const std::system_error&) {
+        started = false;
+    }
+    if (started)
+        work(0, std::min(count, share));
+    for (std::thread& helper : helpers)
+        helper.join();
+    return started;
+}
+
+// Deals the persons out by bucket, cuts the buckets into runs of about equal
+// size and sorts each run on a thread of its own: since the runs follow one
+// another in label order, the sorted runs side by side are the sorted list.
+// False, with nothing changed, when no thread could be started.
+bool SortPersonsOnThreads(unsigned threads)
+{
+    constexpr ULONG Buckets = 65536;
+    std::vector<ULONG> starts(Buckets + 1, 0);
+    std::vector<ULONG> dealt(PersonIndexCount);
+    std::vector<std::uint16_t> buckets(PersonIndexCount);
+    auto findBuckets = [&buckets](ULONG begin, ULONG end) {
+        for (ULONG i = begin; i < end; ++i) {
+            if (i + 16 < end)
+                __builtin_prefetch(&RecordTable[PersonIndex[i + 16]]);
+            buckets[i] = std::uint16_t(BucketOf(PersonIndex[i]));
+        }
+    };
+    if (!OnThreads(threads, PersonIndexCount, findBuckets))
+        return false;
+    for (ULONG i = 0; i < PersonIndexCount; ++i)
+        ++starts[buckets[i] + 1];
+    for (ULONG b = 0; b < Buckets; ++b)
+        starts[b + 1] += starts[b];
+    std::vector<ULONG> next(starts.begin(), starts.end() - 1);
+    for (ULONG i = 0; i < PersonIndexCount; ++i)
+        dealt[next[buckets[i]]++] = PersonIndex[i];
+    std::vector<std::uint16_t>().swap(buckets);
+    // The runs are sorted in place, so that the dealt copy is gone before their keys are made.
+    std::memcpy(PersonIndex, dealt.data(), std::size_t(PersonIndexCount) * sizeof(ULONG));
+    std::vector<ULONG>().swap(dealt);
+
+    // Runs end at bucket bounds, each about an equal share of the persons.
+    std::vector<ULONG> bounds { 0 };
+    ULONG share = PersonIndexCount / threads + 1;
+    for (ULONG b = 1; b < Buckets; ++b) {
+        if (starts[b] - bounds.back() >= share)
+            bounds.push_back(starts[b]);
+    }
+    bounds.push_back(PersonIndexCount);
+
+    auto sortRun = [](ULONG begin, ULONG end) {
+        std::vector<SortKey> keys(end - begin);
+        for (ULONG i = begin; i < end; ++i)
+            keys[i - begin].entry = PersonIndex[i];
+        SortByLabel(keys.data(), keys.data() + keys.size());
+        for (ULONG i = begin; i < end; ++i)
+            PersonIndex[i] = keys[i - begin].entry;
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t run = 1; run + 1 < bounds.size(); ++run)
+            helpers.emplace_back(sortRun, bounds[run], bounds[run + 1]);
+    } catch (const std::system_error&) {
+        for (std::thread& helper : helpers)
+            helper.join();
+        return false;
+    }
+    sortRun(bounds[0], bounds[1]);
+    for (std::thread& helper : helpers)
+        helper.join();
+    return true;
+}
+
+// The work areas of the sort, the lookups and the chunk readers are large and
+// short-lived, and many come from helper threads. The C library would keep
+// them once freed (it raises the size it maps directly after each large free),
+// so the next file's index would meet the last one's leftovers: large blocks
+// are always mapped and unmapped instead.
+void MapLargeBlocks()
+{
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+    (void)set;
 }
 
 // The label of a family or another record: its id with every @ made a blank.
@@ -177,13 +321,8 @@ void RunIndexThread()
 
 } // namespace
 
-void IndexThread(ULONG)
+void IndexLines()
 {
-    ULONG position = 0;
-    if (DosSetFilePtr(GedFile, 0, FILE_BEGIN, &position) != NO_ERROR)
-        ShowErrorNumber(500);
-    CurrentLine.recordId.Clear();
-    RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
     ReadAgain = false;
     while (ReadAgain || (CurrentLine.tag != "TRLR" && !CurrentLine.endOfFile)) {
         ReadAgain = false;
@@ -196,14 +335,43 @@ void IndexThread(ULONG)
         if (!AddEntry())
             break;
     }
+}
+
+void IndexThread(ULONG)
+{
+    ULONG position = 0;
+    bool rewound = DosSetFilePtr(GedFile, 0, FILE_BEGIN, &position) == NO_ERROR;
+    if (!rewound)
+        ShowErrorNumber(500);
+    CurrentLine.recordId.Clear();
+    RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
+    // Large files are indexed on several threads with the same result; when that
+    // cannot be done, the one pass over the lines does it.
+    ChunkedResult chunked = rewound ? IndexInChunks(StopRequested) : ChunkedResult::NotDone;
+    if (chunked == ChunkedResult::Stopped)
+        return;
+    if (chunked == ChunkedResult::NotDone)
+        IndexLines();
     if (StopRequested())
         return;
+    // The family and other lookups are built while the persons are sorted.
+    std::thread beside;
+    if (PersonIndexCount >= ManyPersons) {
+        try {
+            beside = std::thread(BuildFamilyAndOtherLookups);
+        } catch (const std::system_error&) {
+        }
+    }
     SortPersons();
     if (PersonIndexCount > 0) {
         FirstPersonId = RecordTable[PersonIndex[0]].id;
         LastPersonId = RecordTable[PersonIndex[PersonIndexCount - 1]].id;
     }
-    BuildIdLookups();
+    BuildPersonLookup();
+    if (beside.joinable())
+        beside.join();
+    else
+        BuildFamilyAndOtherLookups();
     if (StopRequested())
         return;
     int loaded = LoadPersonView(SearchThis, FirstPersonId);
@@ -221,10 +389,13 @@ void SortPersons()
 {
     if (PersonIndexCount < 2)
         return;
+    unsigned helpers = std::min(std::thread::hardware_concurrency(), 12u);
+    if (PersonIndexCount >= ManyPersons && helpers >= 2 && SortPersonsOnThreads(helpers))
+        return;
     std::vector<SortKey> keys(PersonIndexCount);
     for (ULONG i = 0; i < PersonIndexCount; ++i)
         keys[i].entry = PersonIndex[i];
-    SortByLabel(keys.data(), keys.data() + keys.size(), 0);
+    SortByLabel(keys.data(), keys.data() + keys.size());
     for (ULONG i = 0; i < PersonIndexCount; ++i)
         PersonIndex[i] = keys[i].entry;
 }
@@ -232,6 +403,7 @@ void SortPersons()
 bool StartIndexThread()
 {
     EndIndexThread();
+    MapLargeBlocks();
     State.store(Running, std::memory_order_release);
     try {
         Holder.thread = std::thread(RunIndexThread);

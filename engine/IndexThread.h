@@ -19,6 +19,9 @@ constexpr ULONG ERROR_THREAD_ENDED = 309;
 
 void IndexThread(ULONG argument);
 void SortPersons();
+// The pass over the lines that makes the entries, one line after another from
+// the file position; IndexInChunks gives the same result on several threads.
+void IndexLines();
 
 // Starts IndexThread; false when no thread could be started.
 bool StartIndexThread();

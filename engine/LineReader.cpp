@@ -86,26 +86,37 @@ ULONG CopyWord(const char* s, ULONG i, ULONG length, ULONG readable, char* out)
     return i;
 }
 
-// Whether a word holds an @; the word's field has room to read it eight bytes at a time.
-bool HasAt(const char* word, ULONG length)
+// Whether bytes [start, start + length) of s hold an @. They are looked at in the
+// text itself rather than in the word just copied from it, eight at a time
+// while readable bytes allow it.
+bool HasAt(const char* s, ULONG start, ULONG length, ULONG readable)
 {
-    for (ULONG i = 0; i < length; i += 8) {
+    ULONG i = start;
+    ULONG end = start + length;
+    for (; i < end && i + 8 <= readable; i += 8) {
         std::uint64_t chunk;
-        std::memcpy(&chunk, word + i, 8);
+        std::memcpy(&chunk, s + i, 8);
         std::uint64_t x = chunk ^ (Ones * '@');
         std::uint64_t zero = (x - Ones) & ~x & Highs;
-        ULONG left = length - i;
+        ULONG left = end - i;
         if (left < 8)
             zero &= (std::uint64_t(1) << (8 * left)) - 1;
         if (zero)
             return true;
     }
+    for (; i < end; ++i) {
+        if (s[i] == '@')
+            return true;
+    }
     return false;
 }
 
+constexpr ULONG NotStored = 0xFFFFFFFFu;
+
 // Splits the text the way "%d %s %s %s" does; items that are not stored keep
 // what an earlier line left in them. Bytes up to readable may be looked at.
-int ScanItems(GedLine& line, const char* s, ULONG length, ULONG readable)
+// starts gets where in s each stored word begins.
+int ScanItems(GedLine& line, const char* s, ULONG length, ULONG readable, ULONG* starts)
 {
     ULONG i = 0;
     while (i < length && IsBlank(s[i]))
@@ -130,29 +141,33 @@ int ScanItems(GedLine& line, const char* s, ULONG length, ULONG readable)
         ULONG wordLength = end - i;
         out[wordLength] = '\0';
         line.wordLengths[w] = wordLength;
+        starts[w] = i;
         if (w == 0)
-            line.firstWordHasAt = HasAt(out, wordLength);
+            line.firstWordHasAt = HasAt(s, i, wordLength, readable);
         i = end;
         ++items;
     }
     return items;
 }
 
-// A tag word too long for the field keeps its first three characters and a
-// blank, which no tag word can contain, so it never equals a real tag.
-void StoreTag(GedLine& line, std::string_view word)
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "tags are packed with their first letter lowest");
+
+// The five bytes of the tag field for a tag word, packed into a number (first
+// character lowest). A tag word too long for the field keeps its first three
+// characters and a blank, which no tag word can contain, so it never equals a
+// real tag. word has at least eight readable bytes.
+inline std::uint64_t TagBits(const char* word, std::size_t size)
 {
-    char* tag = line.tag.data();
-    std::memset(tag, 0, 5);
-    if (word.size() < 5) {
-        std::memcpy(tag, word.data(), word.size());
-    } else {
-        std::memcpy(tag, word.data(), 3);
-        tag[3] = ' ';
-    }
+    std::uint64_t bits;
+    std::memcpy(&bits, word, 8);
+    if (size >= 5)
+        return (bits & 0xFFFFFFu) | std::uint64_t(' ') << 24;
+    return size == 0 ? 0 : bits & (~std::uint64_t(0) >> (64 - 8 * size));
 }
 
-void ParseText(GedLine& line, const char* bytes, ULONG readable);
+constexpr std::uint64_t TrlrBits = 'T' | 'R' << 8 | 'L' << 16 | std::uint64_t('R') << 24;
+
+void ParseText(GedLine& line, const char* bytes, ULONG readable, bool everyValue);
 
 inline bool EndsText(char c, ULONG at)
 {
@@ -230,6 +245,14 @@ bool ReadGedLine()
         line.endOfFile = true;
         return false;
     }
+    ULONG next = TakeGedLine(line, bytes, got, got, true);
+    if (DosSetFilePtr(GedFile, LONG(next), FILE_BEGIN, &position) != NO_ERROR)
+        ShowErrorNumber(203);
+    return true;
+}
+
+ULONG TakeGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, bool everyValue)
+{
     ULONG length = got < LineTextLength ? got : LineTextLength;
     ULONG end = FindLineEnd(bytes, length, line.text.data());
     ULONG next = line.offset + end;
@@ -243,35 +266,40 @@ bool ReadGedLine()
     }
     line.text[end] = '\0';
     line.textLength = end;
-    if (DosSetFilePtr(GedFile, LONG(next), FILE_BEGIN, &position) != NO_ERROR)
-        ShowErrorNumber(203);
-    ParseText(line, bytes, got);
-    return true;
+    ParseText(line, bytes, readable, everyValue);
+    return next;
 }
 
 void ParseGedLine()
 {
     CurrentLine.textLength = ULONG(std::strlen(CurrentLine.text.c_str()));
-    ParseText(CurrentLine, CurrentLine.text.c_str(), CurrentLine.textLength);
+    ParseText(CurrentLine, CurrentLine.text.c_str(), CurrentLine.textLength, true);
 }
 
 namespace {
 
-// The bytes of the text may be read from bytes, up to readable.
-void ParseText(GedLine& line, const char* bytes, ULONG readable)
+// The bytes of the text may be read from bytes, up to readable. Without
+// everyValue the value of a line whose level is not 0 is left empty.
+void ParseText(GedLine& line, const char* bytes, ULONG readable, bool everyValue)
 {
     // Only the text before the terminator counts, so one zero empties the value.
     line.value[0] = '\0';
-    line.items = ScanItems(line, bytes, line.textLength, readable);
-    const FixedText<256>& first = line.words[0];
+    ULONG starts[3] = { NotStored, NotStored, NotStored };
+    line.items = ScanItems(line, bytes, line.textLength, readable, starts);
+    // A word stored by this line is read from the text again rather than from
+    // its field, which was written a moment ago in pieces of another size.
     int k = line.firstWordHasAt ? 1 : 0;
-    if (k == 1)
-        line.recordId = std::string_view(first.c_str(), line.wordLengths[0]);
+    if (k == 1) {
+        const char* id = starts[0] != NotStored ? bytes + starts[0] : line.words[0].c_str();
+        line.recordId = std::string_view(id, line.wordLengths[0]);
+    }
     std::string_view tagWord(line.words[k].c_str(), line.wordLengths[k]);
-    StoreTag(line, tagWord);
-    if (line.tag == "TRLR")
+    bool fromText = starts[k] != NotStored && starts[k] + 8 <= readable;
+    std::uint64_t tag = TagBits(fromText ? bytes + starts[k] : line.words[k].c_str(), tagWord.size());
+    std::memcpy(line.tag.data(), &tag, 5);
+    if (tag == TrlrBits)
         line.recordId.Clear();
-    if (line.items > k + 2 && line.wordLengths[k + 1] > 0) {
+    if (line.items > k + 2 && line.wordLengths[k + 1] > 0 && (everyValue || line.level == 0)) {
         // The value starts after the first place where the tag's letters occur,
         // which may lie inside the id before it.
         const char* text = line.text.c_str();

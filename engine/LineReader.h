@@ -36,6 +36,12 @@ extern GedLine CurrentLine;
 
 bool ReadGedLine();
 void ParseGedLine();
+// The step of ReadGedLine after the read, for readers with bytes of their own:
+// takes the line at line.offset from bytes (got of them, at most 133, and the
+// parse may look at bytes up to readable) into line and returns the position of
+// the next line. Without everyValue the value of a line whose level is not 0 is
+// left empty, for readers that look only at level-0 values.
+ULONG TakeGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, bool everyValue);
 
 // Whether the current line belongs to the record with this id: ids compare as
 // they are stored, cut to IdLength, so a long id still matches its own lines.

@@ -7,7 +7,7 @@
 
 FixedText<41> FormattedName;
 
-const FixedText<41>& FormatName(std::string_view nameValue)
+FixedText<41> FormatNameText(std::string_view nameValue)
 {
     FixedText<256> filtered;
     std::size_t length = 0;
@@ -41,6 +41,11 @@ const FixedText<41>& FormatName(std::string_view nameValue)
         if (joined[i] == '_')
             joined[i] = ' ';
     }
-    FormattedName = joined;
+    return joined;
+}
+
+const FixedText<41>& FormatName(std::string_view nameValue)
+{
+    FormattedName = FormatNameText(nameValue);
     return FormattedName;
 }

@@ -9,3 +9,5 @@
 extern FixedText<41> FormattedName;
 
 const FixedText<41>& FormatName(std::string_view nameValue);
+// The same label without touching FormattedName, for threads that index side by side.
+FixedText<41> FormatNameText(std::string_view nameValue);

@@ -2,7 +2,10 @@
 // a time as they fill, and looked up by id through hash tables built at the end.
 #include "engine/RecordIndex.h"
 
+#include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/base/DosFile.h"
@@ -110,6 +113,87 @@ ULONG HashId(std::string_view id)
     return hash ^ (hash >> 15);
 }
 
+// The hashes of the ids of list[begin, end), into hashes.
+void HashIds(const ULONG* list, ULONG begin, ULONG end, ULONG* hashes)
+{
+    for (ULONG position = begin; position < end; ++position) {
+        // The persons are in label order, so their entries are read far apart.
+        if (position + 16 < end)
+            __builtin_prefetch(&RecordTable[list[position + 16]]);
+        hashes[position] = HashId(RecordTable[list[position]].id.view());
+    }
+}
+
+// A long list has its ids hashed on several threads, the slowest part, since
+// every entry is read from wherever it lies; the slots are filled on one.
+constexpr ULONG ManyIds = 65536;
+
+// Puts the positions with their home slot in [first, end) into the slots, in
+// list order, never probing past end; those that would are left in deferred.
+void FillSlotRange(
+    IdLookup& lookup, const std::vector<ULONG>& hashes, ULONG first, ULONG end, std::vector<ULONG>& deferred)
+{
+    ULONG* slots = lookup.slots.data();
+    ULONG count = ULONG(hashes.size());
+    for (ULONG position = 0; position < count; ++position) {
+        ULONG slot = hashes[position] & lookup.mask;
+        if (slot < first || slot >= end)
+            continue;
+        while (slot < end && slots[slot] != 0)
+            ++slot;
+        if (slot == end)
+            deferred.push_back(position);
+        else
+            slots[slot] = position + 1;
+    }
+}
+
+// Positions go in in list order along every probe sequence, so the entries with
+// one id stand in list order along it. On several threads each fills the
+// positions whose home slot lies in its part of the table; a position whose
+// probe would run into the next part goes in afterwards, in list order, where
+// plain probing puts it. Every position with an id then still lies after its
+// home slot with no empty slot between, behind those of its id put in before it.
+void FillSlots(IdLookup& lookup, const std::vector<ULONG>& hashes, unsigned threads)
+{
+    ULONG size = lookup.mask + 1;
+    if (threads < 2 || size < 1024)
+        threads = 1;
+    std::vector<std::vector<ULONG>> deferred(threads);
+    std::vector<std::thread> helpers;
+    unsigned started = 1;
+    try {
+        for (; started < threads; ++started) {
+            ULONG first = ULONG(std::uint64_t(size) * started / threads);
+            ULONG end = ULONG(std::uint64_t(size) * (started + 1) / threads);
+            helpers.emplace_back(
+                FillSlotRange, std::ref(lookup), std::cref(hashes), first, end, std::ref(deferred[started]));
+        }
+    } catch (const std::system_error&) {
+    }
+    // The parts no thread took are filled here, as one part.
+    ULONG end = ULONG(std::uint64_t(size) * 1 / threads);
+    if (started < threads) {
+        std::vector<ULONG> rest;
+        FillSlotRange(lookup, hashes, ULONG(std::uint64_t(size) * started / threads), size, rest);
+        deferred[0] = std::move(rest);
+    }
+    std::vector<ULONG> own;
+    FillSlotRange(lookup, hashes, 0, end, own);
+    for (std::thread& helper : helpers)
+        helper.join();
+    std::vector<ULONG> late = std::move(own);
+    for (std::vector<ULONG>& part : deferred)
+        late.insert(late.end(), part.begin(), part.end());
+    std::sort(late.begin(), late.end());
+    for (ULONG position : late) {
+        ULONG slot = hashes[position] & lookup.mask;
+        while (lookup.slots[slot] != 0)
+            slot = (slot + 1) & lookup.mask;
+        lookup.slots[slot] = position + 1;
+    }
+}
+
 void BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count)
 {
     ULONG size = 16;
@@ -117,17 +201,26 @@ void BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count)
         size *= 2;
     lookup.slots.assign(size, 0);
     lookup.mask = size - 1;
-    // Positions go in in list order, so along every probe sequence the entries
-    // with one id stand in list order too.
-    for (ULONG position = 0; position < count; ++position) {
-        // The persons are in label order, so their entries are read far apart.
-        if (position + 16 < count)
-            __builtin_prefetch(&RecordTable[list[position + 16]]);
-        ULONG slot = HashId(RecordTable[list[position]].id.view()) & lookup.mask;
-        while (lookup.slots[slot] != 0)
-            slot = (slot + 1) & lookup.mask;
-        lookup.slots[slot] = position + 1;
+    std::vector<ULONG> hashes(count);
+    unsigned threads = count >= ManyIds ? std::min(std::thread::hardware_concurrency(), 12u) : 1;
+    std::vector<std::thread> helpers;
+    ULONG share = count / std::max(threads, 1u) + 1;
+    ULONG hashed = 0;
+    try {
+        for (unsigned t = 1; t < threads; ++t) {
+            ULONG begin = std::min(count, share * t);
+            ULONG end = std::min(count, share * (t + 1));
+            helpers.emplace_back(HashIds, list, begin, end, hashes.data());
+            hashed = end;
+        }
+    } catch (const std::system_error&) {
     }
+    HashIds(list, 0, std::min(count, share), hashes.data());
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (hashed < count)
+        HashIds(list, std::max(hashed, std::min(count, share)), count, hashes.data());
+    FillSlots(lookup, hashes, threads);
     lookup.built = true;
 }
 
@@ -186,11 +279,121 @@ bool AddOtherNumber(ULONG entryNumber)
     return AddNumber(Others, OtherIndex, OtherIndexCount, entryNumber);
 }
 
-void BuildIdLookups()
+ULONG RecordTableRoom()
 {
-    BuildLookup(PersonIdLookup, PersonIndex, PersonIndexCount);
+    return ULONG(std::min<std::size_t>(Tables[Records].reservedBytes / sizeof(IndexEntry), 0xFFFFFFFFu));
+}
+
+namespace {
+
+// Commits the pages that hold bytes [from, to) of a table; those before committedPages are committed already.
+bool CommitBytes(TableNumber number, std::size_t from, std::size_t to)
+{
+    TableStorage& table = Tables[number];
+    if (!table.base || to > table.reservedBytes)
+        return false;
+    if (to <= from)
+        return true;
+    std::size_t first = from / PageSize * PageSize;
+    std::size_t last = (to + PageSize - 1) / PageSize * PageSize;
+    return DosSetMem(static_cast<char*>(table.base) + first, last - first, PAG_COMMIT | PAG_READ | PAG_WRITE)
+        == NO_ERROR;
+}
+
+// Decommits the whole pages inside bytes [from, to) of a table.
+void DecommitBytes(TableNumber number, std::size_t from, std::size_t to)
+{
+    TableStorage& table = Tables[number];
+    std::size_t first = (from + PageSize - 1) / PageSize * PageSize;
+    std::size_t last = std::min(to / PageSize * PageSize, table.reservedBytes);
+    if (table.base && first < last)
+        DosSetMem(static_cast<char*>(table.base) + first, last - first, PAG_DECOMMIT);
+}
+
+// The pages committed once count items of size bytes have been added one by
+// one: always more than the items fill, so that the next one has room.
+ULONG PagesAfterAdding(std::size_t count, std::size_t size)
+{
+    return ULONG(count * size / PageSize + 1);
+}
+
+} // namespace
+
+bool CommitRecordEntries(ULONG first, ULONG count)
+{
+    return CommitBytes(
+        Records, std::size_t(first) * sizeof(IndexEntry), (std::size_t(first) + count) * sizeof(IndexEntry));
+}
+
+void DecommitRecordEntries(ULONG first, ULONG count)
+{
+    DecommitBytes(
+        Records, std::size_t(first) * sizeof(IndexEntry), (std::size_t(first) + count) * sizeof(IndexEntry));
+}
+
+bool SettleRecordTable(ULONG count, ULONG touched)
+{
+    TableStorage& table = Tables[Records];
+    // The entry after the last and one more byte must fit, as AddRecordEntry sees to.
+    std::size_t pages = PagesAfterAdding(std::size_t(count) + 1, sizeof(IndexEntry));
+    std::size_t kept = pages * PageSize;
+    if (kept > table.reservedBytes || !CommitBytes(Records, 0, kept))
+        return false;
+    std::size_t used = std::size_t(count) * sizeof(IndexEntry);
+    std::memset(static_cast<char*>(table.base) + used, 0, kept - used);
+    std::size_t end = std::max<std::size_t>((std::size_t(touched) + 1) * sizeof(IndexEntry), kept);
+    DecommitBytes(Records, kept, std::min(end + PageSize, table.reservedBytes));
+    table.committedPages = ULONG(pages);
+    RecordTableCount = count;
+    return true;
+}
+
+bool AppendEntryNumbers(int list, const ULONG* numbers, ULONG count, ULONG base)
+{
+    TableNumber number = list == 1 ? Persons : list == 2 ? Families : Others;
+    ULONG& listCount = list == 1 ? PersonIndexCount : list == 2 ? FamilyIndexCount : OtherIndexCount;
+    ULONG* items = static_cast<ULONG*>(Tables[number].base);
+    std::size_t total = std::size_t(listCount) + count;
+    std::size_t pages = PagesAfterAdding(total, sizeof(ULONG));
+    if (pages * PageSize > Tables[number].reservedBytes || !CommitBytes(number, 0, pages * PageSize))
+        return false;
+    for (ULONG i = 0; i < count; ++i)
+        items[listCount + i] = numbers[i] + base;
+    listCount = ULONG(total);
+    Tables[number].committedPages = std::max(Tables[number].committedPages, ULONG(pages));
+    return true;
+}
+
+void ForgetIndexTables(ULONG touched)
+{
+    std::size_t recordEnd = (std::size_t(touched) + 1) * sizeof(IndexEntry) + PageSize;
+    TableNumber numbers[4] = { Records, Persons, Families, Others };
+    for (TableNumber number : numbers) {
+        TableStorage& table = Tables[number];
+        std::size_t end
+            = number == Records ? recordEnd : std::size_t(Tables[number].committedPages) * PageSize;
+        DecommitBytes(number, 0, std::min(end, table.reservedBytes));
+        if (table.base && DosSetMem(table.base, PageSize, PAG_COMMIT | PAG_READ | PAG_WRITE) == NO_ERROR)
+            table.committedPages = 1;
+    }
+    RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
+}
+
+void BuildFamilyAndOtherLookups()
+{
     BuildLookup(FamilyIdLookup, FamilyIndex, FamilyIndexCount);
     BuildLookup(OtherIdLookup, OtherIndex, OtherIndexCount);
+}
+
+void BuildPersonLookup()
+{
+    BuildLookup(PersonIdLookup, PersonIndex, PersonIndexCount);
+}
+
+void BuildIdLookups()
+{
+    BuildPersonLookup();
+    BuildFamilyAndOtherLookups();
 }
 
 IndexMatches::IndexMatches(const IdLookup& lookup, const ULONG* list, ULONG count, std::string_view key)

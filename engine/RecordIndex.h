@@ -44,6 +44,26 @@ bool AddPersonNumber(ULONG entryNumber);
 bool AddFamilyNumber(ULONG entryNumber);
 bool AddOtherNumber(ULONG entryNumber);
 
+// For indexing on several threads, which write entries anywhere in the reserved
+// table and move them into place afterwards. None of these reports an error:
+// a false result makes the indexing start again on one thread, which does.
+//
+// How many entries the table's reservation holds.
+ULONG RecordTableRoom();
+// Commits the pages of entries [first, first + count); false when refused.
+bool CommitRecordEntries(ULONG first, ULONG count);
+// Decommits the whole pages of entries [first, first + count), so that they read as zeros.
+void DecommitRecordEntries(ULONG first, ULONG count);
+// With the entries [0, count) in place and nothing of the table in use beyond
+// entry touched: leaves committed what adding count entries one by one leaves,
+// with zeros after them, and sets RecordTableCount.
+bool SettleRecordTable(ULONG count, ULONG touched);
+// Appends the numbers, each raised by base, to the list of persons (1),
+// families (2) or others (3), committing as adding them one by one would.
+bool AppendEntryNumbers(int list, const ULONG* numbers, ULONG count, ULONG base);
+// Back to the state RenewIndexTables leaves, the entries up to touched forgotten.
+void ForgetIndexTables(ULONG touched);
+
 // Lookups by id, built once the lists are complete: each gives the positions in
 // its list of the entries with an id, in list order, exactly as a walk of the
 // list from its start would meet them.
@@ -56,6 +76,9 @@ extern IdLookup PersonIdLookup;
 extern IdLookup FamilyIdLookup;
 extern IdLookup OtherIdLookup;
 void BuildIdLookups();
+// The same in two parts: the family and other lookups need not wait for the person sort.
+void BuildFamilyAndOtherLookups();
+void BuildPersonLookup();
 
 class IndexMatches {
 public:

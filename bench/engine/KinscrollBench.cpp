@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ChunkedIndex.h"
 #include "engine/FileOpening.h"
 #include "engine/IndexThread.h"
 #include "engine/RecordIndex.h"
@@ -276,6 +277,7 @@ int RunBenchmark(const Arguments& arguments)
     Count("families", FamilyIndexCount, "records");
     Count("records", RecordTableCount, "entries");
     Figure("index_to_first_person", indexTime, "ms");
+    Count("index_chunks", ChunkedIndexChunksUsed, "chunks");
     PrintRatio("", indexTime, wordCountTime);
     if (!PersonViewValid.load(std::memory_order_acquire) || PersonIndexCount == 0) {
         std::fprintf(stderr, "kinscroll_bench: no first person was loaded\n");

@@ -216,6 +216,28 @@ std::uint32_t DosPeek(
     return NO_ERROR;
 }
 
+std::uint32_t DosReadAt(
+    HFILE handle, std::uint32_t position, void* buffer, std::uint32_t length, std::uint32_t* actual)
+{
+    OpenFile* file = FileOf(handle);
+    if (!file || file->writing || !actual || (!buffer && length > 0))
+        return ERROR_INVALID_HANDLE;
+    *actual = 0;
+    char* out = static_cast<char*>(buffer);
+    while (*actual < length) {
+        ssize_t got = ::pread(file->descriptor, out + *actual, length - *actual, off_t(position) + *actual);
+        if (got < 0 && errno == EINTR)
+            continue;
+        SystemReads.fetch_add(1, std::memory_order_relaxed);
+        if (got < 0)
+            return *actual ? NO_ERROR : ERROR_READ_FAULT;
+        if (got == 0)
+            break;
+        *actual += std::uint32_t(got);
+    }
+    return NO_ERROR;
+}
+
 std::uint32_t DosWrite(HFILE handle, const void* buffer, std::uint32_t length, std::uint32_t* actual)
 {
     OpenFile* file = FileOf(handle);

@@ -58,6 +58,11 @@ std::uint32_t DosRead(HFILE handle, void* buffer, std::uint32_t length, std::uin
 // where they begin. The file position does not move.
 std::uint32_t DosPeek(
     HFILE handle, std::uint32_t length, const char** bytes, std::uint32_t* actual, std::uint32_t* position);
+// Reads up to length bytes from position into buffer without the file's buffer
+// and without moving its position, so that several threads may read one open
+// file at once; *actual is less than length only at the end of the file.
+std::uint32_t DosReadAt(
+    HFILE handle, std::uint32_t position, void* buffer, std::uint32_t length, std::uint32_t* actual);
 std::uint32_t DosWrite(HFILE handle, const void* buffer, std::uint32_t length, std::uint32_t* actual);
 // Moves the file position; a position before the start or at 4 GiB and beyond is refused.
 std::uint32_t DosSetFilePtr(

@@ -116,6 +116,31 @@ TEST(DosFileTest, ReadsAcrossBuffersAndStopsAtTheEnd)
     EXPECT_EQ(DosRead(file, &got, 1, &got), ERROR_INVALID_HANDLE);
 }
 
+TEST(DosFileTest, ReadsAtAPositionWithoutMovingTheFileOrItsBuffer)
+{
+    FixtureFolder folder;
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes += char('a' + i % 26);
+    HFILE file = 0;
+    ASSERT_EQ(OpenForReading(folder.Write("at.ged", bytes), file), NO_ERROR);
+    std::uint32_t position = 0;
+    ASSERT_EQ(DosSetFilePtr(file, 10, FILE_BEGIN, &position), NO_ERROR);
+    EXPECT_EQ(ReadString(file, 5), bytes.substr(10, 5));
+    std::string out(200000, '\0');
+    std::uint32_t got = 0;
+    ASSERT_EQ(DosReadAt(file, 150000, out.data(), 200000, &got), NO_ERROR);
+    // Short only at the end of the file.
+    EXPECT_EQ(got, 150000u);
+    EXPECT_EQ(out.substr(0, got), bytes.substr(150000));
+    ASSERT_EQ(DosReadAt(file, 300000, out.data(), 10, &got), NO_ERROR);
+    EXPECT_EQ(got, 0u);
+    // The reads by position left the file where it was.
+    EXPECT_EQ(ReadString(file, 5), bytes.substr(15, 5));
+    EXPECT_EQ(DosClose(file), NO_ERROR);
+    EXPECT_EQ(DosReadAt(file, 0, out.data(), 10, &got), ERROR_INVALID_HANDLE);
+}
+
 TEST(DosFileTest, WritesCreateAndReplaceAFile)
 {
     FixtureFolder folder;

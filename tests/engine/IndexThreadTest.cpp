@@ -43,6 +43,8 @@ protected:
         return ids;
     }
 
+    void ExpectStableFoldedOrder(int persons);
+
     FixtureFolder folder;
 };
 
@@ -97,11 +99,20 @@ TEST_F(IndexThreadTest, SortsPersonsByFoldedLabelKeepingFileOrderForEqualOnes)
 
 TEST_F(IndexThreadTest, SortGivesTheOrderOfAStableSortWithTheFoldedComparison)
 {
-    // Labels that share long beginnings, differ only in case, or in their last characters.
+    // Labels that share long beginnings, differ only in case, or in their last characters;
+    // a long list is sorted in runs on several threads, a short one on one.
+    for (int persons : { 3000, 70000 }) {
+        SCOPED_TRACE(persons);
+        ExpectStableFoldedOrder(persons);
+    }
+}
+
+void IndexThreadTest::ExpectStableFoldedOrder(int persons)
+{
     std::mt19937 random(11);
     const char* pieces[] = { "a", "A", "b", "_", "[", "z", "Z", "~", "?" };
     std::string lines = "0 HEAD\n";
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < persons; ++i) {
         std::string label = std::string(random() % 3 * 16, 'm');
         int length = int(random() % 6);
         for (int j = 0; j < length; ++j)

@@ -77,12 +77,13 @@ TEST_F(RecordIndexTest, LookupsReturnExactlyWhatAWalkMeets)
     RenewIndexTables(1000000);
     std::mt19937 random(7);
     std::vector<std::string> ids;
-    for (int i = 0; i < 5000; ++i) {
-        std::string id = "@I" + std::to_string(random() % 2000) + "@";
+    // Enough persons that their ids are hashed on several threads.
+    for (int i = 0; i < 100000; ++i) {
+        std::string id = "@I" + std::to_string(random() % 40000) + "@";
         ids.push_back(id);
         ASSERT_TRUE(AddPerson(id));
     }
-    std::vector<std::string> keys = { "@I5@", "@I1999@", "@I77777@", "", "@i5@", std::string(30, 'x') };
+    std::vector<std::string> keys = { "@I5@", "@I39999@", "@I77777@", "", "@i5@", std::string(30, 'x') };
     for (int i = 0; i < 200; ++i)
         keys.push_back(ids[random() % ids.size()]);
     auto positions = [](const std::string& key) {

@@ -1,0 +1,481 @@
+// The indexing pass on several threads. What the reader carries from line to
+// line is the level, the id, the first two words and whether the first word has
+// an @ (the third word is read only by the line that stores it). A level-0 line
+// with an id and a tag, "0 @I1@ INDI", sets all of them, so a chunk that begins
+// at such a line is indexed the same whatever came before it, once the
+// sequential pass would start a line there. That is checked, not assumed: the
+// thread of the chunk before reads on until it starts a line exactly there (the
+// chunk counts) or passes it (the whole file is then indexed on one thread).
+// Each chunk writes its entries into the table from the entry number equal to
+// its first byte's offset: every entry has a line, and so a byte, of its own,
+// so those places are free and no chunk's entries reach the next chunk's. The
+// entries are moved down into place at the end, releasing what they leave.
+#include "engine/ChunkedIndex.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/FileOpening.h"
+#include "engine/LineReader.h"
+#include "engine/NameFormatting.h"
+#include "engine/RecordIndex.h"
+#include "platform/base/DosFile.h"
+
+ULONG ChunkedIndexMinimumSize = 8u << 20;
+unsigned ChunkedIndexThreads = 0;
+unsigned ChunkedIndexChunksUsed = 0;
+
+namespace {
+
+constexpr ULONG ReadSize = 1u << 20;
+// Entries are committed this many at a time.
+constexpr ULONG CommitStep = 65536;
+// How far past a cut the first line that can begin a chunk is looked for.
+constexpr ULONG SearchSize = 64u << 10;
+// A file is cut into this many chunks for each thread.
+constexpr unsigned ChunksPerThread = 4;
+
+// A reader of its own over the open file: the same lines as ReadGedLine reads.
+struct ChunkReader {
+    // The buffer of the thread that indexes the chunk.
+    char* buffer = nullptr;
+    ULONG bufferStart = 0;
+    ULONG bufferLength = 0;
+    bool bufferHasEnd = false;
+    bool filled = false;
+    ULONG position = 0;
+};
+
+// Returns false, with line.offset set, when the read fails or no bytes are left.
+bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool everyValue)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        ULONG end = reader.bufferStart + reader.bufferLength;
+        bool inside = reader.filled && reader.position >= reader.bufferStart && reader.position <= end;
+        if (!inside || (end - reader.position < LineTextLength + 1 && !reader.bufferHasEnd)) {
+            ULONG got = 0;
+            if (DosReadAt(GedFile, reader.position, reader.buffer, ReadSize, &got) != NO_ERROR) {
+                line.offset = reader.position;
+                reader.filled = false;
+                return false;
+            }
+            reader.filled = true;
+            reader.bufferStart = reader.position;
+            reader.bufferLength = got;
+            reader.bufferHasEnd = got < ReadSize;
+        }
+        const char* bytes = reader.buffer + (reader.position - reader.bufferStart);
+        ULONG readable = reader.bufferStart + reader.bufferLength - reader.position;
+        line.offset = reader.position;
+        if (pass == 0 && reader.position == 0 && readable >= 3
+            && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+            // A read at the very start of the file passes over a UTF-8 byte order mark.
+            reader.position = 3;
+            continue;
+        }
+        if (readable == 0) {
+            line.endOfFile = true;
+            return false;
+        }
+        ULONG got = std::min(readable, LineTextLength + 1);
+        reader.position = TakeGedLine(line, bytes, got, readable, everyValue);
+        return true;
+    }
+    return false;
+}
+
+// Met: it read up to the first line of the next chunk. Ended: at the end of the
+// file or after TRLR. Lost: the sequential pass cannot be shown to agree with it.
+// Abandoned: a chunk before it settled the matter, so it is not needed.
+enum class ChunkEnd { Running, Met, Ended, Lost, Abandoned, Stopped };
+
+struct Chunk {
+    ULONG start = 0;
+    // The first line of the next chunk; reading there means this chunk is complete.
+    ULONG next = 0xFFFFFFFFu;
+    unsigned number = 0;
+    GedLine line;
+    ChunkReader reader;
+    bool readAgain = false;
+    ULONG count = 0;
+    ULONG committed = 0;
+    std::vector<ULONG> persons;
+    std::vector<ULONG> families;
+    std::vector<ULONG> others;
+    bool formatted = false;
+    FixedText<41> lastFormatted;
+    ChunkEnd end = ChunkEnd::Running;
+};
+
+struct Scan {
+    std::vector<std::unique_ptr<Chunk>> chunks;
+    bool (*stopRequested)() = nullptr;
+    // The next chunk a thread takes up: they are taken in file order.
+    std::atomic<unsigned> nextChunk { 0 };
+    // The first chunk that ended or was lost: the chunks after it are not needed.
+    std::atomic<unsigned> settledAt { UINT_MAX };
+    ULONG room = 0;
+};
+
+IndexEntry* ChunkEntry(Chunk& chunk, Scan& scan)
+{
+    ULONG number = chunk.start + chunk.count;
+    if (number >= scan.room)
+        return nullptr;
+    if (number >= chunk.committed) {
+        ULONG step = std::min(CommitStep, scan.room - number);
+        if (!CommitRecordEntries(number, step))
+            return nullptr;
+        chunk.committed = number + step;
+    }
+    return &RecordTable[number];
+}
+
+void LabelFromId(IndexEntry& entry, const GedLine& line)
+{
+    entry.label = line.recordId.view().substr(0, 40);
+    for (std::size_t i = 0; entry.label[i] != '\0'; ++i) {
+        if (entry.label[i] == '@')
+            entry.label[i] = ' ';
+    }
+}
+
+void LabelFromNextLine(Chunk& chunk, IndexEntry& entry)
+{
+    GedLine& line = chunk.line;
+    if (!ReadChunkLine(chunk.reader, line, true) || line.level != 1) {
+        entry.label = "?";
+        if (line.level == 0 && line.items >= 2 && line.offset != entry.offset) {
+            chunk.reader.position = line.offset;
+            chunk.readAgain = true;
+        }
+        return;
+    }
+    if (line.tag == "NAME") {
+        chunk.lastFormatted = FormatNameText(line.value);
+        chunk.formatted = true;
+        entry.label = chunk.lastFormatted;
+    } else if (line.tag == "TITL") {
+        entry.label = line.value.view().substr(0, 40);
+    } else {
+        entry.label = "?";
+    }
+}
+
+bool AddChunkEntry(Chunk& chunk, Scan& scan)
+{
+    IndexEntry* entry = ChunkEntry(chunk, scan);
+    if (!entry)
+        return false;
+    const GedLine& line = chunk.line;
+    ULONG number = chunk.count;
+    entry->id = line.recordId;
+    entry->tag = line.tag;
+    bool person = line.tag == "INDI";
+    if (person) {
+        chunk.persons.push_back(number);
+    } else if (line.tag == "FAM") {
+        chunk.families.push_back(number);
+        LabelFromId(*entry, line);
+    } else if (line.tag != "TRLR") {
+        chunk.others.push_back(number);
+        if (line.tag == "HEAD")
+            entry->id = "HEAD";
+        else
+            LabelFromId(*entry, line);
+    }
+    entry->offset = line.offset;
+    if (!line.value.empty())
+        entry->label.Append(line.value);
+    else if (person)
+        LabelFromNextLine(chunk, *entry);
+    ++chunk.count;
+    return true;
+}
+
+// The loop of the sequential pass over one chunk.
+void IndexChunk(Chunk& chunk, Scan& scan)
+{
+    GedLine& line = chunk.line;
+    bool first = chunk.number > 0;
+    chunk.end = ChunkEnd::Ended;
+    while (chunk.readAgain || (line.tag != "TRLR" && !line.endOfFile)) {
+        chunk.readAgain = false;
+        if (scan.stopRequested()) {
+            chunk.end = ChunkEnd::Stopped;
+            return;
+        }
+        if (chunk.number > scan.settledAt.load(std::memory_order_relaxed)) {
+            chunk.end = ChunkEnd::Abandoned;
+            return;
+        }
+        if (chunk.reader.position >= chunk.next) {
+            chunk.end = chunk.reader.position == chunk.next ? ChunkEnd::Met : ChunkEnd::Lost;
+            break;
+        }
+        if (!ReadChunkLine(chunk.reader, line, false))
+            break;
+        // Only a line that sets everything the reader carries may begin a chunk.
+        if (first && (line.level != 0 || line.items < 3 || !line.firstWordHasAt)) {
+            chunk.end = ChunkEnd::Lost;
+            break;
+        }
+        first = false;
+        if (line.level != 0)
+            continue;
+        if (!AddChunkEntry(chunk, scan)) {
+            chunk.end = ChunkEnd::Lost;
+            break;
+        }
+    }
+    if (chunk.end == ChunkEnd::Lost || chunk.end == ChunkEnd::Ended) {
+        unsigned settled = scan.settledAt.load(std::memory_order_relaxed);
+        while (chunk.number < settled && !scan.settledAt.compare_exchange_weak(settled, chunk.number))
+            ;
+    }
+}
+
+// A thread's share of the scan: chunks, one after another, until none is left.
+void IndexChunks(Scan& scan, char* buffer)
+{
+    for (;;) {
+        unsigned k = scan.nextChunk.fetch_add(1);
+        if (k >= scan.chunks.size())
+            return;
+        Chunk& chunk = *scan.chunks[k];
+        chunk.reader.buffer = buffer;
+        chunk.reader.filled = false;
+        IndexChunk(chunk, scan);
+    }
+}
+
+// The first place at or after cut where a chunk may begin: the start of a line
+// after a CR, or after an LF that has no CR before it, that reads as
+// "0 @id@ TAG"; 0 when there is none near. (In CR LF files a line begins at
+// its LF.)
+ULONG FindChunkStart(ULONG cut, ULONG fileSize, char* window)
+{
+    ULONG got = 0;
+    if (cut < 2 || DosReadAt(GedFile, cut - 2, window, SearchSize, &got) != NO_ERROR)
+        return 0;
+    ULONG first = cut - 2;
+    for (ULONG i = 2; i < got; ++i) {
+        char before = window[i - 1];
+        if (before != '\r' && !(before == '\n' && window[i - 2] != '\r'))
+            continue;
+        ULONG readable = got - i;
+        if (readable < LineTextLength + 1 && first + got < fileSize)
+            return 0;
+        GedLine line;
+        line.offset = first + i;
+        TakeGedLine(line, window + i, std::min(readable, LineTextLength + 1), readable, false);
+        if (line.level == 0 && line.items >= 3 && line.firstWordHasAt)
+            return first + i;
+    }
+    return 0;
+}
+
+// Moves a chunk's entries down to place a slice at a time, releasing the pages
+// of its old place behind it, so that moving costs little more memory than a
+// slice. With committed false the new place is committed slice by slice too.
+bool MoveChunk(const Chunk& chunk, ULONG place, bool committed)
+{
+    constexpr ULONG Slice = 16384;
+    if (chunk.count == 0 || chunk.start == place)
+        return true;
+    ULONG freed = chunk.start;
+    for (ULONG done = 0; done < chunk.count; done += Slice) {
+        ULONG length = std::min(Slice, chunk.count - done);
+        if (!committed && !CommitRecordEntries(place + done, length))
+            return false;
+        std::memmove(&RecordTable[place + done], &RecordTable[chunk.start + done],
+            std::size_t(length) * sizeof(IndexEntry));
+        // Only what no entry's new place reaches may be released.
+        ULONG from = std::max(freed, place + done + length);
+        ULONG to = chunk.start + done + length;
+        if (to > from) {
+            DecommitRecordEntries(from, to - from);
+            freed = to;
+        }
+    }
+    return true;
+}
+
+// One chunk after another, for files so dense in entries that a chunk's new
+// place may reach into the old place of a chunk after it.
+bool MoveChunksInTurn(const std::vector<Chunk*>& chain, const std::vector<ULONG>& places)
+{
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        if (!MoveChunk(*chain[k], places[k], false))
+            return false;
+    }
+    return true;
+}
+
+// All chunks side by side on the scan's threads, when every new place lies
+// below the old place of the second chunk, where the first old place that
+// moves begins. The new places are committed in one piece beforehand.
+bool MoveChunksAtOnce(const std::vector<Chunk*>& chain, const std::vector<ULONG>& places, unsigned threads)
+{
+    if (!CommitRecordEntries(0, places.back() + chain.back()->count))
+        return false;
+    std::atomic<std::size_t> next { 0 };
+    auto move = [&] {
+        for (std::size_t k = next++; k < chain.size(); k = next++)
+            MoveChunk(*chain[k], places[k], true);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads && t < chain.size(); ++t)
+            helpers.emplace_back(move);
+    } catch (const std::system_error&) {
+    }
+    move();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return true;
+}
+
+void Forget(Scan& scan)
+{
+    ULONG touched = 0;
+    for (const auto& chunk : scan.chunks)
+        touched = std::max(touched, chunk->committed);
+    ForgetIndexTables(touched);
+}
+
+} // namespace
+
+ChunkedResult IndexInChunks(bool (*stopRequested)())
+{
+    ULONG fileSize = 0;
+    unsigned threads
+        = ChunkedIndexThreads ? ChunkedIndexThreads : std::min(std::thread::hardware_concurrency(), 12u);
+    if (DosQueryFileSize(GedFile, &fileSize) != NO_ERROR || fileSize < ChunkedIndexMinimumSize || threads < 2
+        || RecordTableRoom() <= fileSize || RecordTableCount != 0)
+        return ChunkedResult::NotDone;
+
+    Scan scan;
+    scan.stopRequested = stopRequested;
+    scan.room = RecordTableRoom();
+    std::vector<ULONG> starts { 0 };
+    {
+        std::unique_ptr<char[]> window(new (std::nothrow) char[SearchSize]);
+        if (!window)
+            return ChunkedResult::NotDone;
+        unsigned cuts = threads * ChunksPerThread;
+        for (unsigned k = 1; k < cuts; ++k) {
+            ULONG start = FindChunkStart(ULONG(std::uint64_t(fileSize) * k / cuts), fileSize, window.get());
+            if (start > starts.back())
+                starts.push_back(start);
+        }
+    }
+    if (starts.size() < 2)
+        return ChunkedResult::NotDone;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        auto chunk = std::make_unique<Chunk>();
+        chunk->number = unsigned(k);
+        chunk->start = starts[k];
+        chunk->next = k + 1 < starts.size() ? starts[k + 1] : 0xFFFFFFFFu;
+        chunk->reader.position = starts[k];
+        chunk->committed = starts[k];
+        // The first chunk goes on from the line the header scan stopped at, as the sequential pass does.
+        if (k == 0)
+            chunk->line = CurrentLine;
+        scan.chunks.push_back(std::move(chunk));
+    }
+
+    // Each thread takes up the next chunk whenever it has finished one, so that
+    // threads slowed by other work hold the others up less.
+    std::vector<std::unique_ptr<char[]>> buffers;
+    for (unsigned t = 0; t < threads; ++t) {
+        buffers.emplace_back(new (std::nothrow) char[ReadSize]);
+        if (!buffers.back())
+            return ChunkedResult::NotDone;
+    }
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back(IndexChunks, std::ref(scan), buffers[t].get());
+    } catch (const std::system_error&) {
+        // Fewer threads take up the same chunks.
+    }
+    IndexChunks(scan, buffers[0].get());
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    // The chunks that count: from the first, each one that the one before it met.
+    std::vector<Chunk*> chain;
+    for (std::size_t k = 0; k < scan.chunks.size(); ++k) {
+        Chunk& chunk = *scan.chunks[k];
+        // A stopped scan gives back the pages its chunks filled, far apart in the table.
+        if (chunk.end == ChunkEnd::Stopped) {
+            Forget(scan);
+            return ChunkedResult::Stopped;
+        }
+        if (chunk.end != ChunkEnd::Met && chunk.end != ChunkEnd::Ended) {
+            Forget(scan);
+            return ChunkedResult::NotDone;
+        }
+        chain.push_back(&chunk);
+        if (chunk.end == ChunkEnd::Ended)
+            break;
+    }
+    if (stopRequested()) {
+        Forget(scan);
+        return ChunkedResult::Stopped;
+    }
+
+    // Into place, in file order; each chunk's old place is released once it has moved.
+    std::vector<ULONG> places;
+    ULONG placed = 0;
+    for (Chunk* chunk : chain) {
+        places.push_back(placed);
+        placed += chunk->count;
+    }
+    bool moved = chain.size() < 2 || placed > chain[1]->start ? MoveChunksInTurn(chain, places)
+                                                              : MoveChunksAtOnce(chain, places, threads);
+    if (!moved) {
+        Forget(scan);
+        return ChunkedResult::NotDone;
+    }
+    ULONG touched = 0;
+    for (const auto& chunk : scan.chunks)
+        touched = std::max(touched, chunk->committed);
+    ULONG base = 0;
+    bool appended = SettleRecordTable(placed, touched);
+    for (Chunk* chunk : chain) {
+        if (!appended)
+            break;
+        appended = AppendEntryNumbers(1, chunk->persons.data(), ULONG(chunk->persons.size()), base)
+            && AppendEntryNumbers(2, chunk->families.data(), ULONG(chunk->families.size()), base)
+            && AppendEntryNumbers(3, chunk->others.data(), ULONG(chunk->others.size()), base);
+        base += chunk->count;
+    }
+    if (!appended) {
+        Forget(scan);
+        return ChunkedResult::NotDone;
+    }
+
+    // What the sequential pass leaves behind: the reader where the last chunk
+    // stopped, with the value of its last line, and the last name formatted.
+    Chunk& last = *chain.back();
+    CurrentLine = last.line;
+    ParseGedLine();
+    ULONG position = 0;
+    DosSetFilePtr(GedFile, LONG(last.reader.position), FILE_BEGIN, &position);
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        if ((*at)->formatted) {
+            FormattedName = (*at)->lastFormatted;
+            break;
+        }
+    }
+    ChunkedIndexChunksUsed = unsigned(chain.size());
+    return ChunkedResult::Done;
+}

@@ -1,0 +1,305 @@
+// Indexing on several threads against the one pass over the lines: both run on
+// the same files, and the tables, the reader's state, the file position and the
+// last formatted name must agree byte for byte.
+#include "engine/ChunkedIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/IndexThread.h"
+#include "engine/NameFormatting.h"
+#include "engine/RecordIndex.h"
+#include "queries/PersonLookup.h"
+#include "tests/engine/GedFixture.h"
+#include "tools/gedgen/GedGen.h"
+
+namespace {
+
+// Everything the pass leaves behind that anything reads later.
+struct Outcome {
+    std::vector<char> entries;
+    std::vector<ULONG> persons;
+    std::vector<ULONG> families;
+    std::vector<ULONG> others;
+    ULONG offset = 0;
+    LONG level = 0;
+    bool endOfFile = false;
+    std::string recordId;
+    std::string tag;
+    std::string value;
+    std::string text;
+    std::string words[2];
+    bool firstWordHasAt = false;
+    ULONG position = 0;
+    std::string formattedName;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome Take()
+{
+    Outcome outcome;
+    const char* bytes = reinterpret_cast<const char*>(RecordTable);
+    outcome.entries.assign(bytes, bytes + std::size_t(RecordTableCount) * sizeof(IndexEntry));
+    outcome.persons.assign(PersonIndex, PersonIndex + PersonIndexCount);
+    outcome.families.assign(FamilyIndex, FamilyIndex + FamilyIndexCount);
+    outcome.others.assign(OtherIndex, OtherIndex + OtherIndexCount);
+    outcome.offset = CurrentLine.offset;
+    outcome.level = CurrentLine.level;
+    outcome.endOfFile = CurrentLine.endOfFile;
+    outcome.recordId = CurrentLine.recordId.c_str();
+    outcome.tag = CurrentLine.tag.c_str();
+    outcome.value = CurrentLine.value.c_str();
+    outcome.text = CurrentLine.text.c_str();
+    outcome.words[0] = CurrentLine.words[0].c_str();
+    outcome.words[1] = CurrentLine.words[1].c_str();
+    outcome.firstWordHasAt = CurrentLine.firstWordHasAt;
+    DosSetFilePtr(GedFile, 0, FILE_CURRENT, &outcome.position);
+    outcome.formattedName = FormattedName.c_str();
+    return outcome;
+}
+
+bool NeverStop()
+{
+    return false;
+}
+
+std::atomic<int> LinesBeforeStop { 0 };
+bool StopSoon()
+{
+    return LinesBeforeStop.fetch_sub(1) <= 0;
+}
+
+class ChunkedIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override { WinClearRecordedMessageBoxes(); }
+    void TearDown() override
+    {
+        ChunkedIndexMinimumSize = 8u << 20;
+        ChunkedIndexThreads = 0;
+        CloseGedFile();
+        ReleaseIndexTables();
+    }
+
+    // Renews the tables and puts the reader where the header scan leaves it:
+    // at the first person, having read the lines before it.
+    static void Begin(const std::string& path)
+    {
+        ReadFrom(path);
+        ULONG size = 0;
+        DosQueryFileSize(GedFile, &size);
+        RenewIndexTables(size);
+        CurrentLine = GedLine {};
+        while (ReadGedLine() && !(CurrentLine.level == 0 && CurrentLine.tag == "INDI"))
+            ;
+        CurrentLine.endOfFile = false;
+        ULONG position = 0;
+        DosSetFilePtr(GedFile, 0, FILE_BEGIN, &position);
+        CurrentLine.recordId.Clear();
+        FormattedName = "before";
+    }
+
+    static Outcome OneThread(const std::string& path)
+    {
+        Begin(path);
+        IndexLines();
+        return Take();
+    }
+
+    // Indexes in chunks; chunksUsed gets how many counted, 0 when one thread had to do it.
+    static Outcome InChunks(const std::string& path, unsigned chunks, unsigned& chunksUsed)
+    {
+        Begin(path);
+        ChunkedIndexMinimumSize = 0;
+        ChunkedIndexThreads = chunks;
+        ChunkedIndexChunksUsed = 0;
+        ChunkedResult result = IndexInChunks(NeverStop);
+        chunksUsed = result == ChunkedResult::Done ? ChunkedIndexChunksUsed : 0;
+        if (result == ChunkedResult::NotDone)
+            IndexLines();
+        return Take();
+    }
+
+    // Both ways agree for every number of chunks; returns the most chunks that counted.
+    static unsigned ExpectSameOutcome(const std::string& path)
+    {
+        Outcome expected = OneThread(path);
+        unsigned most = 0;
+        for (unsigned chunks : { 2u, 3u, 5u, 8u, 13u }) {
+            SCOPED_TRACE("chunks " + std::to_string(chunks));
+            unsigned used = 0;
+            Outcome got = InChunks(path, chunks, used);
+            EXPECT_EQ(got.entries.size(), expected.entries.size());
+            EXPECT_TRUE(got.entries == expected.entries);
+            EXPECT_EQ(got.persons, expected.persons);
+            EXPECT_EQ(got.families, expected.families);
+            EXPECT_EQ(got.others, expected.others);
+            EXPECT_TRUE(got == expected)
+                << "offset " << got.offset << "/" << expected.offset << " text [" << got.text << "]/["
+                << expected.text << "] position " << got.position << "/" << expected.position;
+            most = std::max(most, used);
+        }
+        EXPECT_TRUE(WinRecordedMessageBoxes().empty());
+        return most;
+    }
+
+    FixtureFolder folder;
+};
+
+TEST_F(ChunkedIndexTest, AgreesOnEveryPublicFile)
+{
+    std::filesystem::path data(KINSCROLL_SHARED_DATA);
+    if (!std::filesystem::exists(data))
+        GTEST_SKIP() << "no public files here";
+    int files = 0;
+    for (const auto& item : std::filesystem::directory_iterator(data)) {
+        std::string extension = item.path().extension().string();
+        if (extension != ".ged" && extension != ".GED")
+            continue;
+        SCOPED_TRACE(item.path().filename().string());
+        ExpectSameOutcome(item.path().string());
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+// A large file of one's own, named by KINSCROLL_CHUNKED_FILE, is compared the same way.
+TEST_F(ChunkedIndexTest, AgreesOnTheFileNamedByTheEnvironment)
+{
+    const char* path = std::getenv("KINSCROLL_CHUNKED_FILE");
+    if (!path || !*path)
+        GTEST_SKIP() << "KINSCROLL_CHUNKED_FILE names no file";
+    EXPECT_GT(ExpectSameOutcome(path), 1u);
+    // And the persons of a large file, sorted on several threads, stand as a stable sort puts them.
+    std::vector<ULONG> expected(PersonIndex, PersonIndex + PersonIndexCount);
+    auto fold = [](const IndexEntry& entry) {
+        std::string text = entry.label.c_str();
+        for (char& c : text)
+            c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+        return text;
+    };
+    std::stable_sort(expected.begin(), expected.end(),
+        [&](ULONG a, ULONG b) { return fold(RecordTable[a]) < fold(RecordTable[b]); });
+    SortPersons();
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), PersonIndex));
+}
+
+TEST_F(ChunkedIndexTest, AgreesOnGeneratedFilesInEveryLineEndAndCountsItsChunks)
+{
+    for (LineEnd lineEnd : { LineEnd::CrLf, LineEnd::Lf, LineEnd::Cr }) {
+        GedGenOptions options;
+        options.persons = 3000;
+        options.lineEnd = lineEnd;
+        GedGenSummary summary;
+        std::string error;
+        std::string path = folder.path + "/gen.ged";
+        ASSERT_TRUE(WriteGedGenFile(options, path, summary, error)) << error;
+        SCOPED_TRACE(int(lineEnd));
+        // A clean file is cut where its records begin, and the chunks meet.
+        EXPECT_GE(ExpectSameOutcome(path), 8u);
+        EXPECT_EQ(PersonIndexCount, 3000u);
+    }
+}
+
+// Records of every odd shape, many times over, so that the cuts fall into each of them.
+std::string OddRecords(int copies, const std::string& end, bool zeros = true)
+{
+    std::string lines;
+    for (int i = 0; i < copies; ++i) {
+        std::string n = std::to_string(i);
+        lines += "0 @I" + n + "@ INDI" + end + "1 NAME Anna" + n + " /Berg/" + end;
+        lines += "0 @I" + n + "b@ INDI" + end; // no lines of its own
+        lines += "0 @I" + n + "c@ INDI" + end + end + "1 TITL Baron" + end; // a blank line repeats it
+        lines += "0 @F" + n + "@ FAM" + end + "1 HUSB @I" + n + "@" + end;
+        lines += "0" + end + "1" + end + "0 @X" + n + "@" + end; // only a level, a level and an id
+        lines
+            += "1 NOTE " + std::string(300, 'x') + end + "0 @N" + n + "@ NOTE " + std::string(200, 'y') + end;
+        lines += "0 NOTE without an id" + end;
+        // A zero byte ends the text, and the reader passes over the bytes read after it.
+        if (zeros)
+            lines += "1 CONT a" + std::string(1, '\0') + "0 @Z@ INDI hidden" + end;
+        lines += "0 @I" + n + "d@ INDI" + end + "0 @S" + n + "@ SOUR" + end + "0 @I" + n + "e@ INDI" + end;
+        lines += "1 SEX F" + end + "0 @R" + n + "@ REPO" + end;
+    }
+    return lines;
+}
+
+TEST_F(ChunkedIndexTest, AgreesOnOddRecordsWithEveryLineEnd)
+{
+    for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
+        SCOPED_TRACE(std::string(end) == "\n\r" ? "LF CR" : end);
+        std::string body = "0 HEAD" + std::string(end) + OddRecords(150, end);
+        ExpectSameOutcome(folder.Write("odd.ged", body + "0 TRLR" + end + OddRecords(20, end)));
+        // Without zero bytes the chunks meet at least for some cuts.
+        std::string clean = "0 HEAD" + std::string(end) + OddRecords(150, end, false);
+        EXPECT_GT(ExpectSameOutcome(folder.Write("clean.ged", clean + "0 TRLR" + end)), 1u);
+        ExpectSameOutcome(folder.Write("notrlr.ged", body));
+        ExpectSameOutcome(folder.Write("bom.ged", "\xEF\xBB\xBF" + body + "0 TRLR" + end));
+    }
+}
+
+TEST_F(ChunkedIndexTest, AgreesWhenTheFileIsAllOneLineOrAllBlank)
+{
+    ExpectSameOutcome(
+        folder.Write("one.ged", "0 HEAD\r0 @I1@ INDI\r" + std::string(50000, 'w') + "\r0 TRLR\r"));
+    ExpectSameOutcome(folder.Write("blank.ged", "0 HEAD\r0 @I1@ INDI\r" + std::string(50000, '\r')));
+    ExpectSameOutcome(
+        folder.Write("zeros.ged", "0 HEAD\r0 @I1@ INDI\r" + std::string(50000, '\0') + "0 TRLR\r"));
+}
+
+TEST_F(ChunkedIndexTest, AStopEndsEveryChunkPromptly)
+{
+    GedGenOptions options;
+    options.persons = 3000;
+    GedGenSummary summary;
+    std::string error;
+    std::string path = folder.path + "/gen.ged";
+    ASSERT_TRUE(WriteGedGenFile(options, path, summary, error)) << error;
+    Begin(path);
+    ChunkedIndexMinimumSize = 0;
+    ChunkedIndexThreads = 4;
+    LinesBeforeStop = 500;
+    EXPECT_EQ(IndexInChunks(StopSoon), ChunkedResult::Stopped);
+    EXPECT_EQ(RecordTableCount, 0u);
+    EXPECT_EQ(PersonIndexCount, 0u);
+    // Each chunk, begun or not, asks once more at most before it gives up.
+    EXPECT_GE(LinesBeforeStop.load(), -20);
+}
+
+TEST_F(ChunkedIndexTest, IndexesThroughTheIndexingThreadWithTheSameSortAndLookups)
+{
+    GedGenOptions options;
+    options.persons = 3000;
+    GedGenSummary summary;
+    std::string error;
+    std::string path = folder.path + "/gen.ged";
+    ASSERT_TRUE(WriteGedGenFile(options, path, summary, error)) << error;
+    auto indexed = [&](ULONG minimum) {
+        ChunkedIndexMinimumSize = minimum;
+        ChunkedIndexChunksUsed = 0;
+        EXPECT_TRUE(OpenAndIndex(path));
+        std::vector<std::string> ids;
+        for (ULONG p = 0; p < PersonIndexCount; ++p)
+            ids.push_back(RecordTable[PersonIndex[p]].id.c_str());
+        ids.push_back(FirstPersonId.c_str());
+        ids.push_back(LastPersonId.c_str());
+        ids.push_back(PersonView.name.c_str());
+        return ids;
+    };
+    std::vector<std::string> expected = indexed(0xFFFFFFFFu);
+    EXPECT_EQ(ChunkedIndexChunksUsed, 0u);
+    std::vector<std::string> got = indexed(0);
+    EXPECT_GT(ChunkedIndexChunksUsed, 1u);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(LoadPersonView(SearchThis, expected[1500]), 1);
+    EXPECT_EQ(PersonView.id, expected[1500]);
+}
+
+} // namespace
