@@ -4,13 +4,13 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
-#include <fcntl.h>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/DosFile.h"
 #include "platform/win/WinCore.h"
 
 SettingsRecord SettingsBlock;
@@ -26,37 +26,6 @@ void SetPosition(SWP& slot, LONG x, LONG y, LONG cx, LONG cy)
     slot.y = y;
     slot.cx = cx;
     slot.cy = cy;
-}
-
-// Reads until the record is full or the file ends; false unless all 504 bytes came.
-bool ReadWholeRecord(int fd)
-{
-    auto* bytes = reinterpret_cast<char*>(&SettingsBlock);
-    std::size_t got = 0;
-    while (got < SettingsFileSize) {
-        ssize_t n = read(fd, bytes + got, SettingsFileSize - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool WriteWholeRecord(int fd)
-{
-    const auto* bytes = reinterpret_cast<const char*>(&SettingsBlock);
-    std::size_t done = 0;
-    while (done < SettingsFileSize) {
-        ssize_t n = write(fd, bytes + done, SettingsFileSize - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Set when the settings moved to the user's own folder, which may not exist yet.
@@ -149,15 +118,22 @@ void LoadSettings(const char* programPath)
 {
     MakeSettingsFileName(programPath);
     MoveToUserFolderWhenReadOnly();
-    int fd = SettingsFileName.empty() ? -1 : open(SettingsFileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    HFILE file = 0;
+    std::uint32_t action = 0;
+    if (SettingsFileName.empty()
+        || DosOpen(SettingsFileName.c_str(), &file, &action, SettingsFileSize, FILE_NORMAL,
+               OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY,
+               nullptr)
+            != NO_ERROR) {
         DefaultSettings();
         return;
     }
     // A short file is treated as foreign: its missing sizes would be zero.
-    if (!ReadWholeRecord(fd) || !SettingsValid())
+    std::uint32_t got = 0;
+    if (DosRead(file, &SettingsBlock, SettingsFileSize, &got) != NO_ERROR || got != SettingsFileSize
+        || !SettingsValid())
         DefaultSettings();
-    close(fd);
+    DosClose(file);
     // The pattern is used as text; a file may hold one without its terminator.
     SettingsBlock.filePattern[decltype(SettingsBlock.filePattern)::Capacity] = '\0';
 }
@@ -166,14 +142,18 @@ void SaveSettings()
 {
     if (InUserFolder)
         MakeUserFolder();
-    int fd = SettingsFileName.empty()
-        ? -1
-        : open(SettingsFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    HFILE file = 0;
+    std::uint32_t action = 0;
+    if (SettingsFileName.empty()
+        || DosOpen(SettingsFileName.c_str(), &file, &action, SettingsFileSize, FILE_NORMAL,
+               OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+               OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_WRITEONLY, nullptr)
+            != NO_ERROR) {
         WinMessageBox(HWND_DESKTOP, MainFrame, "PMKINS.INI", "Unable to save default values", 0, MB_OK);
         return;
     }
-    if (!WriteWholeRecord(fd))
+    std::uint32_t written = 0;
+    if (DosWrite(file, &SettingsBlock, SettingsFileSize, &written) != NO_ERROR)
         WinMessageBox(HWND_DESKTOP, MainFrame, "PMKINS.INI", "Unable to save default values", 0, MB_OK);
-    close(fd);
+    DosClose(file);
 }
