@@ -58,10 +58,8 @@ TEST(QtBackend, MessageBoxShowsTextCaptionIconAndAnswersWithThePressedButton)
         { MB_OKCANCEL | MB_ERROR, QMessageBox::Critical, QMessageBox::Cancel, MBID_CANCEL },
         { MB_YESNO, QMessageBox::NoIcon, QMessageBox::No, MBID_NO },
     };
-    int argc = 1;
-    char name[] = "t";
-    char* argv[] = { name, nullptr };
-    QtBackend backend(argc, argv);
+    TestArguments arguments;
+    QtBackend backend(arguments.argc, arguments.argv);
     for (const BoxCase& c : cases) {
         QString seenText, seenTitle;
         QMessageBox::Icon seenIcon = QMessageBox::Question;
@@ -84,10 +82,8 @@ TEST(QtBackend, MessageBoxShowsTextCaptionIconAndAnswersWithThePressedButton)
 TEST(QtBackend, APostFromAnotherThreadEndsTheWaitForInput)
 {
     TestApplication();
-    int argc = 1;
-    char name[] = "t";
-    char* argv[] = { name, nullptr };
-    QtBackend backend(argc, argv);
+    TestArguments arguments;
+    QtBackend backend(arguments.argc, arguments.argv);
     HWND hwnd = WinAddWindowHandle();
     QMSG message;
     while (WinTakePostedMessage(message)) { }
@@ -106,10 +102,8 @@ TEST(QtBackend, APostFromAnotherThreadEndsTheWaitForInput)
 TEST(QtBackend, TheWaitPointerIsShownAndTakenBackOnce)
 {
     TestApplication();
-    int argc = 1;
-    char name[] = "t";
-    char* argv[] = { name, nullptr };
-    QtBackend backend(argc, argv);
+    TestArguments arguments;
+    QtBackend backend(arguments.argc, arguments.argv);
     WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, TRUE));
     WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, TRUE));
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -286,10 +280,8 @@ QAction* FindAction(QWidget* in, const QString& text)
 TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
 {
     TestApplication();
-    int argc = 1;
-    char name[] = "t";
-    char* argv[] = { name, nullptr };
-    QtBackend backend(argc, argv);
+    TestArguments arguments;
+    QtBackend backend(arguments.argc, arguments.argv);
     WinSetResources(&TestResources());
     HAB hab = WinInitialize(0);
     HMQ queue = WinCreateMsgQueue(hab, 0);
@@ -673,10 +665,8 @@ void WhenDialogShows(QtBackend& backend, std::function<void(QWidget*)> act)
 TEST(QtBackend, DialogsFromTemplatesShowTheirControlsAndTakeTheirKeys)
 {
     TestApplication();
-    int argc = 1;
-    char name[] = "t";
-    char* argv[] = { name, nullptr };
-    QtBackend backend(argc, argv);
+    TestArguments arguments;
+    QtBackend backend(arguments.argc, arguments.argv);
     WinSetResources(&DialogResources());
     HAB hab = WinInitialize(0);
     HMQ queue = WinCreateMsgQueue(hab, 0);
@@ -807,10 +797,8 @@ void WhenShown(
 TEST(QtBackend, TheFileDialogSendsF1ToItsHookAndGivesTheChosenPath)
 {
     TestApplication();
-    int argc = 1;
-    char name[] = "t";
-    char* argv[] = { name, nullptr };
-    QtBackend backend(argc, argv);
+    TestArguments arguments;
+    QtBackend backend(arguments.argc, arguments.argv);
     HAB hab = WinInitialize(0);
     HMQ queue = WinCreateMsgQueue(hab, 0);
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "kinscroll-qt-winfiledlg";
@@ -856,10 +844,8 @@ TEST(QtBackend, TheFileDialogSendsF1ToItsHookAndGivesTheChosenPath)
 TEST(QtBackend, PostedMessagesKeepFlowingWhileAMessageBoxIsUp)
 {
     TestApplication();
-    int argc = 1;
-    char name[] = "t";
-    char* argv[] = { name, nullptr };
-    QtBackend backend(argc, argv);
+    TestArguments arguments;
+    QtBackend backend(arguments.argc, arguments.argv);
     HAB hab = WinInitialize(0);
     HMQ queue = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "POSTTARGET", PostTargetProc, 0, 0);
@@ -885,10 +871,8 @@ TEST(QtBackend, PostedMessagesKeepFlowingWhileAMessageBoxIsUp)
 TEST(QtBackend, HelpShowsPanelsWithLinksAndTheIndex)
 {
     TestApplication();
-    int argc = 1;
-    char name[] = "t";
-    char* argv[] = { name, nullptr };
-    QtBackend backend(argc, argv);
+    TestArguments arguments;
+    QtBackend backend(arguments.argc, arguments.argv);
     WinSetResources(&TestResources());
     HAB hab = WinInitialize(0);
     HMQ queue = WinCreateMsgQueue(hab, 0);

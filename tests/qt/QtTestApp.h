@@ -20,6 +20,13 @@ inline QApplication& TestApplication()
     return *app;
 }
 
+// The command line a backend is made with in the tests; it outlives the backend.
+struct TestArguments {
+    int argc = 1;
+    char name[2] = "t";
+    char* argv[2] = { name, nullptr };
+};
+
 // Calls act with the first modal window that opens within thirty seconds (a
 // loaded machine may be slow to show it).
 inline void WhenModalOpens(std::function<void(QWidget*)> act)
