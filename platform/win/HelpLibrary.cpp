@@ -177,9 +177,9 @@ const HelpPanel& UsingHelpPanel()
                     "Help menu for an overview, and Help index for a list of all topics.",
                     0 } } },
             HelpBlock { false,
-                { { "Underlined words lead to related topics: click one to go there. Use Back to return "
-                    "to the topic you came from, Index to see every topic, and close the window when you "
-                    "are done.",
+                { { "Underlined words lead to related topics: click one to go there. Use Previous to "
+                    "return to the topic you came from, Index to see every topic, and close the window "
+                    "when you are done.",
                     0 } } },
         };
         return made;

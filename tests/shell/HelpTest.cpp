@@ -1,5 +1,6 @@
 // Help: the four help commands, single panels, and what the user sees when help
 // cannot be had.
+#include "platform/win/HelpLibrary.h"
 #include "tests/shell/ShellFixture.h"
 
 TEST_F(ShellTest, TheHelpCommandsShowTheirPanels)
@@ -69,4 +70,29 @@ TEST_F(ShellTest, APanelTheLibraryLacksIsReportedWithTheAlarm)
     ASSERT_EQ(WinRecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(WinRecordedMessageBoxes()[0].text, "Failed to display help panel.");
     EXPECT_EQ(backend().alarms, alarms + 1);
+}
+
+TEST(HelpTexts, UsingHelpNamesTheHelpWindowsPreviousButton)
+{
+    HelpLibrary library;
+    std::string error;
+    ASSERT_TRUE(LoadHelpLibrary(std::string(KINSCROLL_SOURCE_DIR) + "/help/PMKINS.HLP", library, error))
+        << error;
+    struct Case {
+        const char* what;
+        const HelpPanel* panel;
+    } cases[] = {
+        { "the help manager's own panel", &UsingHelpPanel() },
+        { "the program's Using help panel", library.Find(2940) },
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.panel, nullptr) << c.what;
+        std::string text;
+        for (const HelpBlock& block : c.panel->blocks)
+            for (const HelpSpan& span : block.spans)
+                text += span.text + " ";
+        // The button that returns to the topic before is called Previous.
+        EXPECT_NE(text.find("Previous"), std::string::npos) << c.what << ": " << text;
+        EXPECT_EQ(text.find("Back"), std::string::npos) << c.what << ": " << text;
+    }
 }
