@@ -120,6 +120,69 @@ void CloseFamilyWindow()
     FamilyListCreated = false;
 }
 
+// The indexing whose end the main window has seen last (UM_REFRESH), by its
+// thread's number; 0 before any.
+ULONG CompletedIndexing = 0;
+
+// The current file's index may be used once its own indexing has come to its
+// end. Not while it runs: lookups and listings share the file with the
+// indexing thread, and a command that slips past the Indexing box waits for the
+// index instead of racing it. And never after a cancel, which may have stopped
+// the thread anywhere, in the middle of an entry or of the current person.
+bool IndexComplete()
+{
+    return IndexingDone.load(std::memory_order_acquire) && IndexThreadId != 0
+        && CompletedIndexing == IndexThreadId;
+}
+
+bool IndexBusy()
+{
+    return !IndexingDone.load(std::memory_order_acquire);
+}
+
+// The commands that need a complete index: those whose menu items SetMenuState
+// greys.
+bool NeedsIndex(USHORT command)
+{
+    switch (command) {
+    case IDM_HEADERINFO:
+    case IDM_FIRSTPERSON:
+    case IDM_LASTPERSON:
+    case IDM_NEXT:
+    case IDM_NEXTPERSON:
+    case IDM_PREVIOUS:
+    case IDM_PREVIOUSPERSON:
+    case IDM_BYID:
+    case IDM_BYNAME:
+    case IDM_BYFAMILY:
+    case IDM_OTHERRECORDS:
+    case IDM_FATHER:
+    case IDM_MOTHER:
+    case IDM_SHOWFAMILY:
+    case IDM_FULLRECORD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the main window may do what a message asks now. Every lookup and
+// listing comes to the main window as a command or a private message, from
+// whichever window it was given in (the family window passes its keys on, past
+// the greyed menu), so this is the one place that holds them off the index.
+// The header and family windows are built from what is in memory, so the
+// opening of a file posts them while it is indexed. Without a file the
+// commands that need one say so themselves.
+bool IndexAllows(ULONG msg, MPARAM mp1)
+{
+    USHORT command = msg == WM_COMMAND ? SHORT1FROMMP(mp1) : 0;
+    bool needsIndex = msg == UM_FINDPERSON || msg == UM_FAMILYDETAILS || msg == UM_RECORDDETAILS
+        || (msg == WM_COMMAND && NeedsIndex(command));
+    if (!needsIndex || !FileOpen || IndexComplete())
+        return true;
+    return (command == IDM_HEADERINFO || command == IDM_SHOWFAMILY) && IndexBusy();
+}
+
 void PostCommand(USHORT command)
 {
     WinPostMsg(MainClient, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
@@ -232,9 +295,7 @@ void NewGedcomFile()
     NoteFileOpened(FileDialog.szFullFile);
     SetFilePatternFrom(FileDialog.szFullFile);
     WinInvalidateRect(MainClient, nullptr, FALSE);
-    CloseChildWindow(HeaderWindow());
-    CloseChildWindow(PersonRecordWindow());
-    CloseFamilyWindow();
+    ClosePerFileWindows();
     PostCommand(IDM_SHOWFAMILY);
     PostCommand(IDM_HEADERINFO);
     SetTitle(FileDialog.szFullFile);
@@ -302,14 +363,6 @@ void ShowParent(HWND hwnd, const char* parentId, const char* notAvailable)
     FindPersonBy(parentId, SearchThis);
 }
 
-// Lookups and listings share the file with the indexing thread, which the
-// Indexing box keeps the user from; a command that slips past it waits for
-// the index instead of racing it.
-bool IndexBusy()
-{
-    return !IndexingDone.load(std::memory_order_acquire);
-}
-
 MRESULT Command(HWND hwnd, USHORT command)
 {
     switch (command) {
@@ -343,16 +396,13 @@ MRESULT Command(HWND hwnd, USHORT command)
         FindById(hwnd);
         break;
     case IDM_BYNAME:
-        if (!IndexBusy())
-            WinDlgBox(HWND_DESKTOP, hwnd, SelectNameDialogProc, NULLHANDLE, IDD_SELECTNAME, nullptr);
+        WinDlgBox(HWND_DESKTOP, hwnd, SelectNameDialogProc, NULLHANDLE, IDD_SELECTNAME, nullptr);
         break;
     case IDM_BYFAMILY:
-        if (!IndexBusy())
-            WinDlgBox(HWND_DESKTOP, hwnd, SelectFamilyDialogProc, NULLHANDLE, IDD_SELECTFAMILY, nullptr);
+        WinDlgBox(HWND_DESKTOP, hwnd, SelectFamilyDialogProc, NULLHANDLE, IDD_SELECTFAMILY, nullptr);
         break;
     case IDM_OTHERRECORDS:
-        if (!IndexBusy())
-            WinDlgBox(HWND_DESKTOP, hwnd, SelectRecordDialogProc, NULLHANDLE, IDD_SELECTRECORD, nullptr);
+        WinDlgBox(HWND_DESKTOP, hwnd, SelectRecordDialogProc, NULLHANDLE, IDD_SELECTRECORD, nullptr);
         break;
     case IDM_FATHER:
         ShowParent(hwnd, PersonView.fatherId.c_str(), "Father info not available");
@@ -370,7 +420,7 @@ MRESULT Command(HWND hwnd, USHORT command)
     case IDM_FULLRECORD:
         if (!FileOpen) {
             Inform(hwnd, "A GEDCOM File must be selected", "No Information");
-        } else if (!IndexBusy()) {
+        } else {
             CloseChildWindow(PersonRecordWindow());
             OpenChildWindow(PersonRecordWindow());
         }
@@ -402,11 +452,11 @@ MRESULT Command(HWND hwnd, USHORT command)
 MRESULT FindPersonNow(HWND hwnd)
 {
     WinSetPointer(HWND_DESKTOP, WaitPointer);
-    if (IndexBusy())
-        return 0;
-    if (LoadPersonView(SearchDirection, SearchKey.view()) == 1)
+    if (LoadPersonView(SearchDirection, SearchKey.view()) == 1) {
+        // Also when the file's first person could not be shown: from now on there is one.
+        PersonViewValid.store(true, std::memory_order_release);
         RenewPersonWindows();
-    else
+    } else
         Inform(hwnd, IdBlank(SearchKey.view()).c_str(), "Not Found!");
     return 0;
 }
@@ -415,8 +465,6 @@ MRESULT ShowDetails(HWND hwnd, const ChildWindow& w)
 {
     if (!FileOpen)
         Inform(hwnd, "A GEDCOM File must be selected", "No Information");
-    else if (IndexBusy())
-        return 0;
     else if (!w.open)
         OpenChildWindow(w);
     else
@@ -424,7 +472,29 @@ MRESULT ShowDetails(HWND hwnd, const ChildWindow& w)
     return 0;
 }
 
+// Indexing has come to its end: the index may be used, and the panel shows its
+// first person. When that person could not be read there is nobody to show, and
+// nothing of the person of the file before is left to list or step from.
+MRESULT IndexingEnded()
+{
+    CompletedIndexing = IndexThreadId;
+    if (!PersonViewValid.load(std::memory_order_acquire))
+        PersonView = PersonViewData {};
+    SetMenuState(true);
+    RenewPersonWindows();
+    return 0;
+}
+
 } // namespace
+
+void ClosePerFileWindows()
+{
+    CloseChildWindow(HeaderWindow());
+    CloseChildWindow(PersonRecordWindow());
+    CloseFamilyWindow();
+    CloseChildWindow(FamilyDetailsWindow());
+    CloseChildWindow(RecordDetailsWindow());
+}
 
 void SetMenuState(bool enable)
 {
@@ -442,6 +512,8 @@ void SetMenuState(bool enable)
 
 MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
+    if (!IndexAllows(msg, mp1))
+        return 0;
     switch (msg) {
     case WM_CREATE:
         return CreateMainWindow(hwnd);
@@ -469,9 +541,7 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case UM_RECORDDETAILS:
         return ShowDetails(hwnd, RecordDetailsWindow());
     case UM_REFRESH:
-        SetMenuState(true);
-        RenewPersonWindows();
-        return 0;
+        return IndexingEnded();
     case UM_ERRORNUMBER:
         ShowErrorNumber(USHORT(mp1));
         return 0;

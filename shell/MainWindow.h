@@ -42,3 +42,8 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Enables (true) or disables the menu items that need a complete index.
 void SetMenuState(bool enable);
+
+// Closes every window that shows something of the current file (header, family,
+// person record, family details and record details), when another file takes
+// its place.
+void ClosePerFileWindows();

@@ -1,4 +1,6 @@
 // The main window's commands and messages, driven through the headless desktop.
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "shell/Dialogs.h"
@@ -113,16 +115,18 @@ TEST_F(ShellTest, AnEmptyOrCancelledFindIdLooksNothingUp)
     }
 }
 
-TEST_F(ShellTest, ASecondFileClosesThePersonWindowsAndOpensFamilyAndHeaderAtOnce)
+TEST_F(ShellTest, ASecondFileClosesTheWindowsOfTheFirstAndOpensFamilyAndHeaderAtOnce)
 {
     Start(Write("small.ged", SmallFamily));
     RunUntil([] { return HeaderWindowOpen && FamilyWindowOpen; });
     Command(IDM_FULLRECORD);
     FamilyKey = "@F1@";
     WinPostMsg(MainClient, UM_FAMILYDETAILS, 0, 0);
+    OtherKey = "@N1@";
+    WinPostMsg(MainClient, UM_RECORDDETAILS, 0, 0);
     HeadlessRunUntilIdle();
-    ASSERT_TRUE(PersonRecordWindowOpen && FamilyDetailsWindowOpen);
-    HWND oldHeader = HeaderFrame, oldFamily = FamilyFrame, details = FamilyDetailsFrame;
+    ASSERT_TRUE(PersonRecordWindowOpen && FamilyDetailsWindowOpen && RecordDetailsWindowOpen);
+    HWND oldHeader = HeaderFrame, oldFamily = FamilyFrame;
 
     std::string second = Write("second.ged",
         "0 HEAD\n0 @X1@ INDI\n1 NAME Eve /Zed/\n1 FAMS @G1@\n0 @X2@ INDI\n1 NAME Adam /Zed/\n1 FAMS @G1@\n"
@@ -134,19 +138,47 @@ TEST_F(ShellTest, ASecondFileClosesThePersonWindowsAndOpensFamilyAndHeaderAtOnce
     RunUntil([] { return PersonViewValid.load() && HeaderWindowOpen && FamilyWindowOpen; });
     HeadlessRunUntilIdle();
 
-    EXPECT_FALSE(PersonRecordWindowOpen);
-    EXPECT_TRUE(FramesOf("INDINFO").empty());
+    // No window shows a record of the file that is no longer open.
+    for (const char* windowClass : { "INDINFO", "FAMMORE", "OTHRINFO" })
+        EXPECT_TRUE(FramesOf(windowClass).empty()) << windowClass;
+    EXPECT_FALSE(PersonRecordWindowOpen || FamilyDetailsWindowOpen || RecordDetailsWindowOpen);
     EXPECT_NE(HeaderFrame, oldHeader);
     EXPECT_NE(FamilyFrame, oldFamily);
     EXPECT_EQ(FramesOf("GEDINFO").size(), 1u);
     EXPECT_EQ(FramesOf("FAMINFO").size(), 1u);
-    EXPECT_TRUE(FamilyDetailsWindowOpen);
-    EXPECT_EQ(FamilyDetailsFrame, details) << "the family details window keeps the old record";
     EXPECT_EQ(PersonView.id, "@X2@");
     EXPECT_EQ(WindowTitle, "PMKinscroll - " + second);
     // The family window follows the new file's first person once indexing is done.
     ASSERT_GE(FamilyList.entryCount, 1);
     EXPECT_EQ(FamilyList.entries[0].personId, "@X1@");
+}
+
+TEST_F(ShellTest, ARefusedFileLeavesEveryWindowOfTheCurrentOne)
+{
+    Start(Write("small.ged", SmallFamily));
+    RunUntil([] { return HeaderWindowOpen && FamilyWindowOpen; });
+    Command(IDM_FULLRECORD);
+    FamilyKey = "@F1@";
+    WinPostMsg(MainClient, UM_FAMILYDETAILS, 0, 0);
+    OtherKey = "@N1@";
+    WinPostMsg(MainClient, UM_RECORDDETAILS, 0, 0);
+    HeadlessRunUntilIdle();
+    const std::vector<HWND> frames
+        = { HeaderFrame, FamilyFrame, PersonRecordFrame, FamilyDetailsFrame, RecordDetailsFrame };
+    std::string title = WindowTitle.c_str();
+
+    std::string refused = Write("refused.ged", "not a GEDCOM file\n");
+    backend().answerFileDialog
+        = [&](HWND dialog, const FileDialogRequest&) { WinInputFileDialogAnswer(dialog, true, refused); };
+    std::size_t before = WinRecordedMessageBoxes().size();
+    Command(IDM_NEWFILE);
+    EXPECT_EQ(BoxesSince(before).size(), 1u) << "the refusal is shown";
+    EXPECT_EQ(std::vector<HWND>(
+                  { HeaderFrame, FamilyFrame, PersonRecordFrame, FamilyDetailsFrame, RecordDetailsFrame }),
+        frames);
+    for (HWND frame : frames)
+        EXPECT_TRUE(WinIsWindow(AnchorBlock, frame));
+    EXPECT_EQ(WindowTitle, title);
 }
 
 TEST_F(ShellTest, AnOpenFamilyWindowFollowsTheCurrentPersonAndAClosedOneStaysClosed)
@@ -232,8 +264,7 @@ TEST_F(ShellTest, CancellingIndexingGreysTheMenusUntilAFileIsIndexedCompletely)
     EXPECT_FALSE(MenuItemDisabled(IDM_FILE));
     EXPECT_FALSE(PersonViewValid.load());
     EXPECT_TRUE(IndexingDone.load());
-    std::vector<std::string> texts = PanelTexts();
-    EXPECT_EQ(texts, (std::vector<std::string> { "Person: ", "Birth: ", "Death: ", "Father: ", "Mother: " }));
+    EXPECT_EQ(PanelTexts(), PanelLabelsOnly);
 
     std::string small = Write("small.ged", SmallFamily);
     backend().answerFileDialog
@@ -243,6 +274,169 @@ TEST_F(ShellTest, CancellingIndexingGreysTheMenusUntilAFileIsIndexedCompletely)
     RunUntil([] { return PersonViewValid.load() && !MenuItemDisabled(IDM_SEARCH); });
     for (USHORT id : IndexMenuItems)
         EXPECT_FALSE(MenuItemDisabled(id)) << id;
+}
+
+TEST_F(ShellTest, AfterACancelledIndexingNoWindowGetsAnythingFromTheHalfBuiltIndex)
+{
+    Start(Write("small.ged", SmallFamily));
+    Command(IDM_NEXTPERSON); // Mary: the family window lists her husband John and their son Tom
+    RunUntil([] { return FamilyListCreated; });
+    std::string big = Write("many.ged", ManyPeople(300000));
+    backend().answerFileDialog
+        = [&](HWND dialog, const FileDialogRequest&) { WinInputFileDialogAnswer(dialog, true, big); };
+    bool cancelled = false;
+    backend().Then([&] {
+        HWND box = HeadlessOpenDialog(IDD_INDEXING);
+        if (!box)
+            return false;
+        cancelled = !IndexingDone.load();
+        WinInputButton(WinWindowFromID(box, DID_OK));
+        return true;
+    });
+    Command(IDM_NEWFILE);
+    ASSERT_TRUE(cancelled) << "indexing ended before the box could cancel it";
+    RunUntil([] { return FamilyListCreated; }); // opened while indexing ran, as every new file's is
+    // Any dialog a command runs is noted and cancelled (the rule outlives the test's body).
+    auto dialogsRun = std::make_shared<std::vector<USHORT>>();
+    std::vector<USHORT>& dialogs = *dialogsRun;
+    backend().Whenever([dialogsRun] {
+        for (USHORT id : { IDD_FINDID, IDD_SELECTNAME, IDD_SELECTFAMILY, IDD_SELECTRECORD })
+            if (HWND dialog = HeadlessOpenDialog(id)) {
+                dialogsRun->push_back(id);
+                WinInputButton(WinWindowFromID(dialog, DID_CANCEL));
+                return true;
+            }
+        return false;
+    });
+    const HWND familyFrame = FamilyFrame;
+    const IdText shown = PersonView.id;
+    std::size_t before = 0;
+    auto nothingHappened = [&](const std::string& what) {
+        EXPECT_TRUE(BoxesSince(before).empty()) << what;
+        EXPECT_TRUE(dialogs.empty()) << what;
+        before = WinRecordedMessageBoxes().size();
+        dialogs.clear();
+        EXPECT_EQ(PersonView.id, shown) << what;
+        EXPECT_FALSE(PersonViewValid.load()) << what;
+        EXPECT_FALSE(PersonRecordWindowOpen || FamilyDetailsWindowOpen || RecordDetailsWindowOpen) << what;
+        EXPECT_EQ(PanelTexts(), PanelLabelsOnly) << what;
+    };
+
+    // What the user does in the family window.
+    struct Action {
+        const char* what;
+        std::function<void()> act;
+    } inFamilyWindow[] = {
+        { "Enter on the son",
+            [] {
+                WinInputListSelect(familyListBox, 1);
+                WinInputListEnter(familyListBox);
+            } },
+        { "Enter on the husband",
+            [] {
+                WinInputListSelect(familyListBox, 0);
+                WinInputListEnter(familyListBox);
+            } },
+        { "More Family Info",
+            [] {
+                WinInputListSelect(familyListBox, 0);
+                WinInputMenu(WinWindowFromID(FamilyFrame, FID_MENU), IDM_MOREFAMILYINFO);
+            } },
+        { "F8", [] { HeadlessPressKey(familyListBox, VK_F8, KC_VIRTUALKEY); } },
+        { "F7", [] { HeadlessPressKey(familyListBox, VK_F7, KC_VIRTUALKEY); } },
+    };
+    before = WinRecordedMessageBoxes().size();
+    for (const Action& a : inFamilyWindow) {
+        WinSetFocus(HWND_DESKTOP, familyListBox);
+        a.act();
+        HeadlessRunUntilIdle();
+        nothingHappened(a.what);
+        EXPECT_EQ(FamilyFrame, familyFrame) << a.what;
+    }
+
+    // Every command and request that needs the index, as any window may post it.
+    WinSendMsg(FamilyClient, WM_CLOSE, 0, 0);
+    WinSendMsg(HeaderClient, WM_CLOSE, 0, 0);
+    const USHORT commands[] = { IDM_FIRSTPERSON, IDM_LASTPERSON, IDM_NEXT, IDM_NEXTPERSON, IDM_PREVIOUS,
+        IDM_PREVIOUSPERSON, IDM_BYID, IDM_BYNAME, IDM_BYFAMILY, IDM_OTHERRECORDS, IDM_FATHER, IDM_MOTHER,
+        IDM_SHOWFAMILY, IDM_FULLRECORD, IDM_HEADERINFO };
+    for (USHORT command : commands) {
+        Command(command);
+        nothingHappened("command " + std::to_string(command));
+    }
+    for (ULONG msg : { UM_FINDPERSON, UM_FAMILYDETAILS, UM_RECORDDETAILS }) {
+        SearchKey = "@P1@";
+        FamilyKey = "@F1@";
+        OtherKey = "HEAD";
+        WinPostMsg(MainClient, msg, 0, 0);
+        HeadlessRunUntilIdle();
+        nothingHappened("message " + std::to_string(msg));
+    }
+    EXPECT_FALSE(FamilyWindowOpen || HeaderWindowOpen);
+    for (const char* windowClass : { "GEDINFO", "FAMINFO", "INDINFO", "FAMMORE", "OTHRINFO" })
+        EXPECT_TRUE(FramesOf(windowClass).empty()) << windowClass;
+
+    // A file indexed to its end makes them work again.
+    std::string small = Write("small.ged", SmallFamily);
+    backend().answerFileDialog
+        = [&](HWND dialog, const FileDialogRequest&) { WinInputFileDialogAnswer(dialog, true, small); };
+    DismissIndexingWhenDone();
+    Command(IDM_NEWFILE);
+    RunUntil([] { return PersonViewValid.load() && FamilyListCreated; });
+    WinSetFocus(HWND_DESKTOP, familyListBox);
+    HeadlessPressKey(familyListBox, VK_F8, KC_VIRTUALKEY);
+    HeadlessRunUntilIdle();
+    EXPECT_EQ(PersonView.id, "@I2@");
+}
+
+TEST_F(ShellTest, AFileWhoseFirstPersonCannotBeLoadedShowsThePersonLookedUpNext)
+{
+    // The first person in name order has no id, so it cannot be looked up.
+    const std::string noId = "0 HEAD\n0 INDI\n1 NAME Abel /Aaron/\n0 @I2@ INDI\n1 NAME Bea /Berg/\n"
+                             "0 @I3@ INDI\n1 NAME Cid /Carr/\n0 TRLR\n";
+    struct Case {
+        const char* before; // a file opened first, whose person must not show
+        bool byName; // Select Name's second row, else Last Person
+        const char* shown;
+    } cases[] = {
+        { nullptr, false, " I3    Cid /Carr/" },
+        { nullptr, true, " I2    Bea /Berg/" },
+        { SmallFamily, false, " I3    Cid /Carr/" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before ? "after another file, " : "") + (c.byName ? "by name" : "last"));
+        std::string path = Write("no-id.ged", noId);
+        if (c.before) {
+            Start(Write("first.ged", c.before));
+            Command(IDM_NEXTPERSON); // Mary, who has a family
+            backend().answerFileDialog = [&](HWND dialog, const FileDialogRequest&) {
+                WinInputFileDialogAnswer(dialog, true, path);
+            };
+            DismissIndexingWhenDone();
+            Command(IDM_NEWFILE);
+            RunUntil(
+                [] { return IndexingDone.load() && !MenuItemDisabled(IDM_SEARCH) && FamilyListCreated; });
+            EXPECT_EQ(FamilyList.entryCount, 0) << "the family window lists nobody of the file before";
+        } else {
+            Start(path);
+        }
+        ASSERT_FALSE(PersonViewValid.load());
+        EXPECT_EQ(PanelTexts(), PanelLabelsOnly);
+        if (c.byName) {
+            backend().Then([] {
+                HWND dialog = HeadlessOpenDialog(IDD_SELECTNAME);
+                if (!dialog)
+                    return false;
+                WinInputListSelect(WinWindowFromID(dialog, IDC_NAMELIST), 1);
+                WinInputButton(WinWindowFromID(dialog, DID_OK));
+                return true;
+            });
+        }
+        Command(c.byName ? IDM_BYNAME : IDM_LASTPERSON);
+        EXPECT_TRUE(PersonViewValid.load());
+        EXPECT_NE(PanelText(c.shown), nullptr);
+        Stop();
+    }
 }
 
 TEST_F(ShellTest, TheIndexingBoxStaysUpAfterIndexingUntilCancelWhichThenLeavesTheMenus)

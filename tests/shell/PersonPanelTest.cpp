@@ -84,11 +84,13 @@ TEST_F(ShellTest, WhileIndexingRunsOnlyTheLabelsShowAndTheParentAreasStay)
     Command(IDM_LASTPERSON);
     RECTL father = FatherRect;
     std::vector<std::vector<std::string>> seen;
+    std::string title;
     backend().Then([&] {
         HWND box = HeadlessOpenDialog(IDD_INDEXING);
         if (!box)
             return false;
         seen.push_back(PanelTexts());
+        title = WindowTitle.c_str();
         EXPECT_EQ(FatherRect.xRight, father.xRight);
         // The new file's family and header windows came before the paint that runs the box.
         EXPECT_TRUE(FamilyWindowOpen);
@@ -101,8 +103,9 @@ TEST_F(ShellTest, WhileIndexingRunsOnlyTheLabelsShowAndTheParentAreasStay)
         = [&](HWND dialog, const FileDialogRequest&) { WinInputFileDialogAnswer(dialog, true, big); };
     Command(IDM_NEWFILE);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(
-        seen[0], (std::vector<std::string> { "Person: ", "Birth: ", "Death: ", "Father: ", "Mother: " }));
+    // What the paint drew before it ran the box: no value of the file before under the new title.
+    EXPECT_EQ(seen[0], PanelLabelsOnly);
+    EXPECT_EQ(title, "PMKinscroll - " + big);
 }
 
 TEST_F(ShellTest, TheFamilyAndHeaderWindowsOpenByThemselvesOnlyOnce)

@@ -186,6 +186,11 @@ inline std::string ManyPeople(int count)
     return text;
 }
 
+// What the panel draws while nobody is to be shown.
+inline const std::vector<std::string> PanelLabelsOnly {
+    "Person: ", "Birth: ", "Death: ", "Father: ", "Mother: "
+};
+
 inline bool MenuItemDisabled(USHORT id)
 {
     return (WinSendMsg(MainMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MIA_DISABLED) & MIA_DISABLED) != 0;
