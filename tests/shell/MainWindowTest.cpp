@@ -119,12 +119,7 @@ TEST_F(ShellTest, ASecondFileClosesTheWindowsOfTheFirstAndOpensFamilyAndHeaderAt
 {
     Start(Write("small.ged", SmallFamily));
     RunUntil([] { return HeaderWindowOpen && FamilyWindowOpen; });
-    Command(IDM_FULLRECORD);
-    FamilyKey = "@F1@";
-    WinPostMsg(MainClient, UM_FAMILYDETAILS, 0, 0);
-    OtherKey = "@N1@";
-    WinPostMsg(MainClient, UM_RECORDDETAILS, 0, 0);
-    HeadlessRunUntilIdle();
+    OpenRecordWindows();
     ASSERT_TRUE(PersonRecordWindowOpen && FamilyDetailsWindowOpen && RecordDetailsWindowOpen);
     HWND oldHeader = HeaderFrame, oldFamily = FamilyFrame;
 
@@ -157,12 +152,7 @@ TEST_F(ShellTest, ARefusedFileLeavesEveryWindowOfTheCurrentOne)
 {
     Start(Write("small.ged", SmallFamily));
     RunUntil([] { return HeaderWindowOpen && FamilyWindowOpen; });
-    Command(IDM_FULLRECORD);
-    FamilyKey = "@F1@";
-    WinPostMsg(MainClient, UM_FAMILYDETAILS, 0, 0);
-    OtherKey = "@N1@";
-    WinPostMsg(MainClient, UM_RECORDDETAILS, 0, 0);
-    HeadlessRunUntilIdle();
+    OpenRecordWindows();
     const std::vector<HWND> frames
         = { HeaderFrame, FamilyFrame, PersonRecordFrame, FamilyDetailsFrame, RecordDetailsFrame };
     std::string title = WindowTitle.c_str();

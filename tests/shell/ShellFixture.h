@@ -128,6 +128,18 @@ protected:
         HeadlessRunUntilIdle();
     }
 
+    // Opens the person record window, and the family details and record
+    // details windows on the small family's F1 and N1.
+    void OpenRecordWindows()
+    {
+        Command(IDM_FULLRECORD);
+        FamilyKey = "@F1@";
+        WinPostMsg(MainClient, UM_FAMILYDETAILS, 0, 0);
+        OtherKey = "@N1@";
+        WinPostMsg(MainClient, UM_RECORDDETAILS, 0, 0);
+        HeadlessRunUntilIdle();
+    }
+
     // The texts the main window's last paint drew, in order.
     static std::vector<std::string> PanelTexts()
     {

@@ -161,12 +161,7 @@ TEST_F(ShellTest, QuitClosesEveryRecordWindowButTheHeader)
 {
     Start(Write("small.ged", SmallFamily));
     RunUntil([] { return HeaderWindowOpen; });
-    Command(IDM_FULLRECORD);
-    FamilyKey = "@F1@";
-    WinPostMsg(MainClient, UM_FAMILYDETAILS, 0, 0);
-    OtherKey = "@N1@";
-    WinPostMsg(MainClient, UM_RECORDDETAILS, 0, 0);
-    HeadlessRunUntilIdle();
+    OpenRecordWindows();
     for (HWND client : { HeaderClient, PersonRecordClient, FamilyDetailsClient, RecordDetailsClient })
         WinSendMsg(client, WM_QUIT, 0, 0);
     EXPECT_TRUE(HeaderWindowOpen);
