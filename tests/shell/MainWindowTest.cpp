@@ -238,14 +238,7 @@ TEST_F(ShellTest, CancellingIndexingGreysTheMenusUntilAFileIsIndexedCompletely)
 {
     std::string big = Write("many.ged", ManyPeople(300000));
     bool cancelled = false;
-    backend().Then([&] {
-        HWND box = HeadlessOpenDialog(IDD_INDEXING);
-        if (!box)
-            return false;
-        cancelled = !IndexingDone.load();
-        WinInputButton(WinWindowFromID(box, DID_OK));
-        return true;
-    });
+    CancelIndexingWhenUp(cancelled);
     FreshShell();
     Start(big);
     ASSERT_TRUE(cancelled) << "indexing ended before the box could cancel it";
@@ -275,14 +268,7 @@ TEST_F(ShellTest, AfterACancelledIndexingNoWindowGetsAnythingFromTheHalfBuiltInd
     backend().answerFileDialog
         = [&](HWND dialog, const FileDialogRequest&) { WinInputFileDialogAnswer(dialog, true, big); };
     bool cancelled = false;
-    backend().Then([&] {
-        HWND box = HeadlessOpenDialog(IDD_INDEXING);
-        if (!box)
-            return false;
-        cancelled = !IndexingDone.load();
-        WinInputButton(WinWindowFromID(box, DID_OK));
-        return true;
-    });
+    CancelIndexingWhenUp(cancelled);
     Command(IDM_NEWFILE);
     ASSERT_TRUE(cancelled) << "indexing ended before the box could cancel it";
     RunUntil([] { return FamilyListCreated; }); // opened while indexing ran, as every new file's is

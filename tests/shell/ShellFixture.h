@@ -105,6 +105,20 @@ protected:
         });
     }
 
+    // Presses the Indexing box's button as soon as the box is up; `cancelled`
+    // tells whether indexing was still running then.
+    void CancelIndexingWhenUp(bool& cancelled)
+    {
+        backend().Then([&cancelled] {
+            HWND box = HeadlessOpenDialog(IDD_INDEXING);
+            if (!box)
+                return false;
+            cancelled = !IndexingDone.load();
+            WinInputButton(WinWindowFromID(box, DID_OK));
+            return true;
+        });
+    }
+
     void Stop()
     {
         ShutDown();
