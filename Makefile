@@ -5,12 +5,12 @@ JOBS ?= $(shell nproc)
 SAMPLE := resources/SampleFamily.ged
 FILE ?= $(SAMPLE)
 
-.PHONY: all deps configure build test run bench sanitize clean
+.PHONY: all deps configure build test run bench sanitize package clean
 
 all: build
 
 deps:
-	@tools/install-deps.sh
+	@DEPS_LOG=$(BUILD)/install-deps.log tools/install-deps.sh
 
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -32,6 +32,17 @@ sanitize: deps
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKINSCROLL_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-asan --parallel $(JOBS)
 	@cd $(BUILD)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ctest --output-on-failure --parallel $(JOBS) --timeout 600
+
+# A Debian package of the program in $(BUILD), its desktop entry and metadata validated.
+package: build
+	@DEPS_LOG=$(BUILD)/install-deps.log tools/install-deps.sh package
+	@rm -rf $(BUILD)/package-check
+	@DESTDIR=$(CURDIR)/$(BUILD)/package-check cmake --install $(BUILD) --prefix /usr >/dev/null
+	@desktop-file-validate $(BUILD)/package-check/usr/share/applications/*.desktop
+	@appstreamcli validate --no-net --explain $(BUILD)/package-check/usr/share/metainfo/*.xml
+	@rm -rf $(BUILD)/package-check
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@echo "Made $$(ls $(BUILD)/kinscroll_*.deb); install it with: sudo apt-get install ./$$(ls $(BUILD)/kinscroll_*.deb)"
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-asan

@@ -3,6 +3,7 @@
 #include "WinTestSupport.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,7 +50,8 @@ TEST(FilePattern, TheTextSplitsIntoFolderAndPattern)
 
 TEST(FilePattern, OnlyMatchingFilesAreListed)
 {
-    std::string folder = "/tmp/kinscroll-files-" + std::to_string(getpid());
+    std::string folder
+        = std::filesystem::temp_directory_path().string() + "/kinscroll-files-" + std::to_string(getpid());
     mkdir(folder.c_str(), 0700);
     mkdir((folder + "/folder.ged").c_str(), 0700);
     for (const char* name : { "A.GED", "b.ged", "c.txt" })

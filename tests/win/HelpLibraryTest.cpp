@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -12,7 +13,8 @@ namespace {
 
 std::string WriteLibrary(const std::string& text)
 {
-    std::string path = "/tmp/kinscroll-help-" + std::to_string(getpid()) + ".hlp";
+    std::string path = std::filesystem::temp_directory_path().string() + "/kinscroll-help-"
+        + std::to_string(getpid()) + ".hlp";
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

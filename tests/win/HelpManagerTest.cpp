@@ -3,6 +3,7 @@
 #include "WinTestSupport.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,8 @@ protected:
     void SetUp() override
     {
         WinTest::SetUp();
-        folder = "/tmp/kinscroll-help-" + std::to_string(getpid());
+        folder
+            = std::filesystem::temp_directory_path().string() + "/kinscroll-help-" + std::to_string(getpid());
         mkdir(folder.c_str(), 0700);
         std::ofstream(folder + "/PMKINS.HLP") << ":panel 2100 Main window\nText.\n"
                                                  ":panel 2510 Search\nText.\n:panel 2550 Next\nText.\n"
