@@ -4,29 +4,15 @@
 // where they are installed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
+
+#include "tests/Commands.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Installed(const char* program)
-{
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Slurp(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The install rules run into a folder of the test's own, as the package's are.
 class Package : public ::testing::Test {
@@ -35,9 +21,9 @@ protected:
     {
         root = fs::temp_directory_path() / ("kinscroll-package-" + std::to_string(getpid()));
         fs::remove_all(root);
-        std::string command = "DESTDIR=" + root.string()
-            + " " KINSCROLL_CMAKE " --install " KINSCROLL_BINARY_DIR " --prefix /usr >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        CommandOutcome install = RunCommand("DESTDIR=" + root.string()
+            + " " KINSCROLL_CMAKE " --install " KINSCROLL_BINARY_DIR " --prefix /usr");
+        ASSERT_EQ(install.status, 0) << install.err;
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -68,11 +54,11 @@ TEST_F(Package, HoldsTheProgramItsHelpItsDesktopEntryIconManPageAndMetadata)
 
 TEST_F(Package, TheDesktopEntryOpensGedcomFilesByTheirName)
 {
-    std::string entry = Slurp(root / "usr/share/applications/io.github.kinscroll.desktop");
+    std::string entry = ReadWholeFile(root / "usr/share/applications/io.github.kinscroll.desktop");
     EXPECT_NE(entry.find("\nExec=kinscroll %f\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nMimeType=application/x-gedcom;"), std::string::npos) << entry;
 
-    std::string types = Slurp(root / "usr/share/mime/packages/io.github.kinscroll.xml");
+    std::string types = ReadWholeFile(root / "usr/share/mime/packages/io.github.kinscroll.xml");
     std::size_t type = types.find("<mime-type type=\"application/x-gedcom\">");
     ASSERT_NE(type, std::string::npos) << types;
     EXPECT_NE(types.find("<glob pattern=\"*.ged\"/>", type), std::string::npos) << types;
@@ -85,16 +71,14 @@ TEST_F(Package, TheDesktopsValidatorsAcceptWhatItInstalls)
         GTEST_SKIP() << "needs desktop-file-validate, appstreamcli and update-mime-database (make package "
                         "installs them)";
     fs::path share = root / "usr/share";
-    EXPECT_EQ(std::system(("desktop-file-validate "
-                  + (share / "applications/io.github.kinscroll.desktop").string() + " >/dev/null")
-                              .c_str()),
-        0);
-    EXPECT_EQ(std::system(("appstreamcli validate --no-net "
-                  + (share / "metainfo/io.github.kinscroll.metainfo.xml").string() + " >/dev/null")
-                              .c_str()),
-        0);
+    CommandOutcome entry = RunCommand(
+        "desktop-file-validate " + (share / "applications/io.github.kinscroll.desktop").string());
+    EXPECT_EQ(entry.status, 0) << entry.out << entry.err;
+    CommandOutcome metadata = RunCommand(
+        "appstreamcli validate --no-net " + (share / "metainfo/io.github.kinscroll.metainfo.xml").string());
+    EXPECT_EQ(metadata.status, 0) << metadata.out << metadata.err;
     // The MIME database built from the package alone maps *.ged to GEDCOM.
-    ASSERT_EQ(
-        std::system(("update-mime-database " + (share / "mime").string() + " >/dev/null 2>&1").c_str()), 0);
-    EXPECT_NE(Slurp(share / "mime/globs2").find("application/x-gedcom:*.ged"), std::string::npos);
+    CommandOutcome types = RunCommand("update-mime-database " + (share / "mime").string());
+    ASSERT_EQ(types.status, 0) << types.err;
+    EXPECT_NE(ReadWholeFile(share / "mime/globs2").find("application/x-gedcom:*.ged"), std::string::npos);
 }

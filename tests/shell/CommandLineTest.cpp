@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "shell/CommandLine.h"
-
-namespace fs = std::filesystem;
+#include "tests/Commands.h"
 
 namespace {
 
@@ -55,34 +49,12 @@ private:
     bool hadValue = false;
 };
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Runs the built program with no desktop session in its environment.
-Outcome RunWithoutDesktop(const std::string& arguments)
+CommandOutcome RunWithoutDesktop(const std::string& arguments)
 {
-    fs::path out = fs::temp_directory_path() / ("kinscroll-cli-" + std::to_string(getpid()));
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " KINSCROLL_BINARY_DIR
-                          "/kinscroll "
-        + arguments + " >" + out.string() + ".out 2>" + out.string() + ".err";
-    Outcome run;
-    int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(out.string() + ".out");
-    run.err = Slurp(out.string() + ".err");
-    fs::remove(out.string() + ".out");
-    fs::remove(out.string() + ".err");
-    return run;
+    return RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " KINSCROLL_BINARY_DIR
+                      "/kinscroll "
+        + arguments);
 }
 
 } // namespace
@@ -146,12 +118,12 @@ TEST(CommandLine, ADesktopSessionIsNamedByEitherDisplayOrAQtPlatform)
 
 TEST(CommandLine, HelpAndVersionArePrintedWithoutADisplay)
 {
-    Outcome help = RunWithoutDesktop("--help");
+    CommandOutcome help = RunWithoutDesktop("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, HelpText());
     EXPECT_EQ(help.err, "");
 
-    Outcome version = RunWithoutDesktop("--version");
+    CommandOutcome version = RunWithoutDesktop("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, VersionText());
     EXPECT_TRUE(std::regex_match(version.out, std::regex("kinscroll [0-9]+\\.[0-9]+\\.[0-9]+\n")))
@@ -160,7 +132,7 @@ TEST(CommandLine, HelpAndVersionArePrintedWithoutADisplay)
 
 TEST(CommandLine, AnUnknownOptionGetsOneLineAndTheUsage)
 {
-    Outcome run = RunWithoutDesktop("--frobnicate tree.ged");
+    CommandOutcome run = RunWithoutDesktop("--frobnicate tree.ged");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "kinscroll: unknown option '--frobnicate'\n" + UsageText());
@@ -168,7 +140,7 @@ TEST(CommandLine, AnUnknownOptionGetsOneLineAndTheUsage)
 
 TEST(CommandLine, WithoutADesktopSessionTheProgramSaysSoInOneLine)
 {
-    Outcome run = RunWithoutDesktop(KINSCROLL_SOURCE_DIR "/resources/SampleFamily.ged");
+    CommandOutcome run = RunWithoutDesktop(KINSCROLL_SOURCE_DIR "/resources/SampleFamily.ged");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, NoDesktopText());
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);

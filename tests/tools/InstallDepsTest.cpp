@@ -2,26 +2,18 @@
 // what it says and does with root, through sudo, and when it cannot become root.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/Commands.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int Lines(const std::string& text)
 {
@@ -75,15 +67,13 @@ protected:
     void RunAs(const char* uid)
     {
         Write("id", std::string("[ \"$1\" = -un ] && echo ann || echo ") + uid);
-        std::string command = Which("env") + " -u DEBIAN_FRONTEND PATH=" + (folder / "bin").string()
+        CommandOutcome run = RunCommand(Which("env") + " -u DEBIAN_FRONTEND PATH=" + (folder / "bin").string()
             + " DEPS_LOG=" + (folder / "deps.log").string() + " " + Which("bash")
-            + " " KINSCROLL_SOURCE_DIR "/tools/install-deps.sh </dev/null >" + (folder / "out").string()
-            + " 2>" + (folder / "err").string();
-        int status = std::system(command.c_str());
-        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        out = Slurp(folder / "out");
-        err = Slurp(folder / "err");
-        calls = Slurp(Calls());
+            + " " KINSCROLL_SOURCE_DIR "/tools/install-deps.sh");
+        exitCode = run.status;
+        out = run.out;
+        err = run.err;
+        calls = ReadWholeFile(Calls());
     }
 
     fs::path folder;
@@ -115,7 +105,7 @@ TEST_F(InstallScript, AsRootItInstallsWithoutQuestionsShowingOneLinePerStep)
     EXPECT_NE(out.find("Installed 3 packages (9 MB on disk)"), std::string::npos) << out;
     EXPECT_NE(out.find((folder / "deps.log").string()), std::string::npos) << out;
     EXPECT_EQ(out.find("Setting up"), std::string::npos) << out;
-    EXPECT_NE(Slurp(folder / "deps.log").find("Setting up cmake"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(folder / "deps.log").find("Setting up cmake"), std::string::npos);
 }
 
 TEST_F(InstallScript, ThroughSudoTheFrontendIsPassedOnItsCommandLine)
