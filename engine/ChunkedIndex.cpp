@@ -102,14 +102,12 @@ struct Chunk {
     unsigned number = 0;
     GedLine line;
     ChunkReader reader;
-    bool readAgain = false;
     ULONG count = 0;
     ULONG committed = 0;
     std::vector<ULONG> persons;
     std::vector<ULONG> families;
     std::vector<ULONG> others;
-    bool formatted = false;
-    FixedText<41> lastFormatted;
+    PersonLabelSearch labelSearch;
     ChunkEnd end = ChunkEnd::Running;
 };
 
@@ -137,37 +135,6 @@ IndexEntry* ChunkEntry(Chunk& chunk, Scan& scan)
     return &RecordTable[number];
 }
 
-void LabelFromId(IndexEntry& entry, const GedLine& line)
-{
-    entry.label = line.recordId.view().substr(0, 40);
-    for (std::size_t i = 0; entry.label[i] != '\0'; ++i) {
-        if (entry.label[i] == '@')
-            entry.label[i] = ' ';
-    }
-}
-
-void LabelFromNextLine(Chunk& chunk, IndexEntry& entry)
-{
-    GedLine& line = chunk.line;
-    if (!ReadChunkLine(chunk.reader, line, true) || line.level != 1) {
-        entry.label = "?";
-        if (line.level == 0 && line.items >= 2 && line.offset != entry.offset) {
-            chunk.reader.position = line.offset;
-            chunk.readAgain = true;
-        }
-        return;
-    }
-    if (line.tag == "NAME") {
-        chunk.lastFormatted = FormatNameText(line.value);
-        chunk.formatted = true;
-        entry.label = chunk.lastFormatted;
-    } else if (line.tag == "TITL") {
-        entry.label = line.value.view().substr(0, 40);
-    } else {
-        entry.label = "?";
-    }
-}
-
 bool AddChunkEntry(Chunk& chunk, Scan& scan)
 {
     IndexEntry* entry = ChunkEntry(chunk, scan);
@@ -182,19 +149,19 @@ bool AddChunkEntry(Chunk& chunk, Scan& scan)
         chunk.persons.push_back(number);
     } else if (line.tag == "FAM") {
         chunk.families.push_back(number);
-        LabelFromId(*entry, line);
+        entry->label = LabelFromId(line.recordId);
     } else if (line.tag != "TRLR") {
         chunk.others.push_back(number);
         if (line.tag == "HEAD")
             entry->id = "HEAD";
         else
-            LabelFromId(*entry, line);
+            entry->label = LabelFromId(line.recordId);
     }
     entry->offset = line.offset;
     if (!line.value.empty())
-        entry->label.Append(line.value);
+        AppendToLabel(entry->label, line.value);
     else if (person)
-        LabelFromNextLine(chunk, *entry);
+        chunk.labelSearch.Begin(entry->label);
     ++chunk.count;
     return true;
 }
@@ -205,8 +172,7 @@ void IndexChunk(Chunk& chunk, Scan& scan)
     GedLine& line = chunk.line;
     bool first = chunk.number > 0;
     chunk.end = ChunkEnd::Ended;
-    while (chunk.readAgain || (line.tag != "TRLR" && !line.endOfFile)) {
-        chunk.readAgain = false;
+    while (line.tag != "TRLR" && !line.endOfFile) {
         if (scan.stopRequested()) {
             chunk.end = ChunkEnd::Stopped;
             return;
@@ -219,7 +185,8 @@ void IndexChunk(Chunk& chunk, Scan& scan)
             chunk.end = chunk.reader.position == chunk.next ? ChunkEnd::Met : ChunkEnd::Lost;
             break;
         }
-        if (!ReadChunkLine(chunk.reader, line, false))
+        // Values below level 0 are needed only while a person's label is looked for.
+        if (!ReadChunkLine(chunk.reader, line, chunk.labelSearch.Looking()))
             break;
         // Only a line that sets everything the reader carries may begin a chunk.
         if (first && (line.level != 0 || line.items < 3 || !line.firstWordHasAt)) {
@@ -227,8 +194,12 @@ void IndexChunk(Chunk& chunk, Scan& scan)
             break;
         }
         first = false;
-        if (line.level != 0)
+        if (line.level != 0 || line.repeated) {
+            if (chunk.labelSearch.Looking())
+                chunk.labelSearch.Look(line);
             continue;
+        }
+        chunk.labelSearch.End();
         if (!AddChunkEntry(chunk, scan)) {
             chunk.end = ChunkEnd::Lost;
             break;
@@ -471,8 +442,8 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
     ULONG position = 0;
     DosSetFilePtr(GedFile, LONG(last.reader.position), FILE_BEGIN, &position);
     for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
-        if ((*at)->formatted) {
-            FormattedName = (*at)->lastFormatted;
+        if ((*at)->labelSearch.formatted) {
+            FormattedName = (*at)->labelSearch.lastFormatted;
             break;
         }
     }

@@ -16,6 +16,7 @@
 #include "engine/FileOpening.h"
 #include "engine/NameFormatting.h"
 #include "engine/RecordIndex.h"
+#include "engine/TextDecoding.h"
 #include "platform/base/DosFile.h"
 #include "platform/win/WinCore.h"
 #include "queries/PersonLookup.h"
@@ -49,21 +50,56 @@ inline unsigned char Fold(unsigned char c)
     return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
 }
 
-// Sixteen folded characters of a label from depth on, packed so that comparing
-// the numbers compares those characters; a label that ends packs zeros, so the
-// shorter label comes first.
+// Sixteen bytes of a label's sort key from depth on, packed so that comparing
+// the numbers compares those bytes; a key that ends packs zeros, so the shorter
+// key comes first. A label of plain ASCII is its own key once A to Z are
+// folded, read straight from the label; any other is decoded into its key.
 struct SortKey {
     std::uint64_t high = 0;
     std::uint64_t low = 0;
     ULONG entry = 0;
+    bool plain = true;
 };
+static_assert(sizeof(SortKey) == 24, "the plain mark lives in what would be padding");
 constexpr std::size_t LabelLength = 40;
 constexpr std::size_t KeyLength = 16;
 
+inline bool IsPlainLabel(const char* label)
+{
+    for (std::size_t i = 0; i < LabelLength && label[i]; ++i) {
+        if (static_cast<unsigned char>(label[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+void PackKey(SortKey& key, const unsigned char* bytes, std::size_t length)
+{
+    key.high = key.low = 0;
+    for (std::size_t i = 0; i < KeyLength && i < length && bytes[i]; ++i) {
+        std::uint64_t c = bytes[i];
+        if (i < 8)
+            key.high |= c << (56 - 8 * i);
+        else
+            key.low |= c << (56 - 8 * (i - 8));
+    }
+}
+
 void FillKey(SortKey& key, std::size_t depth)
 {
-    const char* label = RecordTable[key.entry].label.c_str() + depth;
+    const char* label = RecordTable[key.entry].label.c_str();
+    if (depth == 0)
+        key.plain = IsPlainLabel(label);
+    if (!key.plain) {
+        unsigned char bytes[MaxSortKeyLength];
+        std::size_t length = LabelSortKey(label, bytes);
+        PackKey(key, bytes + std::min(depth, length), length - std::min(depth, length));
+        return;
+    }
     key.high = key.low = 0;
+    if (depth >= LabelLength)
+        return;
+    label += depth;
     std::size_t room = LabelLength - depth;
     for (std::size_t i = 0; i < KeyLength && i < room && label[i]; ++i) {
         std::uint64_t c = Fold(static_cast<unsigned char>(label[i]));
@@ -99,8 +135,8 @@ void FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth)
     }
 }
 
-// Sorts keys filled from depth on; labels that agree in all sixteen characters
-// are sorted by the next sixteen, all such groups of one level filled in one
+// Sorts keys filled from depth on; keys that agree in all sixteen bytes are
+// sorted by the next sixteen, all such groups of one level filled in one
 // pass. Entry numbers grow in file order, so breaking the last ties by them
 // keeps equal labels in file order.
 void SortFilledKeys(SortKey* begin, SortKey* end, std::size_t depth)
@@ -112,14 +148,14 @@ void SortFilledKeys(SortKey* begin, SortKey* end, std::size_t depth)
             return a.low < b.low;
         return a.entry < b.entry;
     });
-    if (depth + KeyLength >= LabelLength)
+    if (depth + KeyLength >= MaxSortKeyLength)
         return;
     std::vector<KeyGroup> groups;
     for (SortKey* start = begin; start != end;) {
         SortKey* stop = start + 1;
         while (stop != end && stop->high == start->high && stop->low == start->low)
             ++stop;
-        // Only labels that fill all sixteen characters can differ further on.
+        // Only keys that fill all sixteen bytes can differ further on.
         if (stop - start > 1 && (start->low & 0xFF) != 0)
             groups.emplace_back(start, stop);
         start = stop;
@@ -138,14 +174,21 @@ void SortByLabel(SortKey* begin, SortKey* end)
 // Below this many persons one thread sorts faster than it starts others.
 constexpr ULONG ManyPersons = 65536;
 
-// The first two folded characters of a label: every label of a lower bucket
-// sorts before every label of a higher one.
+// The first two bytes of a label's sort key: every label of a lower bucket
+// sorts before every label of a higher one. Two ASCII characters at the start
+// are the key's first two bytes in every encoding.
 inline ULONG BucketOf(ULONG entry)
 {
     const char* label = RecordTable[entry].label.c_str();
-    unsigned char first = Fold(static_cast<unsigned char>(label[0]));
-    unsigned char second = first ? Fold(static_cast<unsigned char>(label[1])) : 0;
-    return ULONG(first) << 8 | second;
+    unsigned char first = static_cast<unsigned char>(label[0]);
+    unsigned char second = first ? static_cast<unsigned char>(label[1]) : 0;
+    if (first >= 0x80 || second >= 0x80) {
+        unsigned char bytes[MaxSortKeyLength] = {};
+        std::size_t length = LabelSortKey(label, bytes);
+        return length == 0 ? 0 : ULONG(bytes[0]) << 8 | (length > 1 ? bytes[1] : 0);
+    }
+    first = Fold(first);
+    return ULONG(first) << 8 | (first ? Fold(second) : 0);
 }
 
 // Runs work(begin, end) on parts of [0, count) about equal in size, one thread
@@ -242,42 +285,8 @@ void MapLargeBlocks()
     (void)set;
 }
 
-// The label of a family or another record: its id with every @ made a blank.
-void LabelFromId(IndexEntry& entry)
-{
-    entry.label = CurrentLine.recordId.view().substr(0, 40);
-    for (std::size_t i = 0; entry.label[i] != '\0'; ++i) {
-        if (entry.label[i] == '@')
-            entry.label[i] = ' ';
-    }
-}
-
-// Set when the line read ahead for a label is to be read again by the loop.
-bool ReadAgain = false;
-
-// A person's level-0 line without a value takes its label from the line below it.
-void LabelFromNextLine(IndexEntry& entry)
-{
-    if (!ReadGedLine() || CurrentLine.level != 1) {
-        entry.label = "?";
-        // A person without lines of its own: the next record's first line is read
-        // again by the loop, so that it gets its entry. A blank line repeats the
-        // person's line and is not.
-        if (CurrentLine.level == 0 && CurrentLine.items >= 2 && CurrentLine.offset != entry.offset) {
-            ULONG position = 0;
-            if (DosSetFilePtr(GedFile, LONG(CurrentLine.offset), FILE_BEGIN, &position) != NO_ERROR)
-                ShowErrorNumber(203);
-            ReadAgain = true;
-        }
-        return;
-    }
-    if (CurrentLine.tag == "NAME")
-        entry.label = FormatName(CurrentLine.value);
-    else if (CurrentLine.tag == "TITL")
-        entry.label = CurrentLine.value.view().substr(0, 40);
-    else
-        entry.label = "?";
-}
+// The label of the person whose record is being read, while it is looked for.
+PersonLabelSearch LabelSearch;
 
 // One level-0 line; false when a table has no room left, which ends the indexing.
 bool AddEntry()
@@ -296,22 +305,32 @@ bool AddEntry()
     } else if (tag == "FAM") {
         if (!AddFamilyNumber(number))
             return false;
-        LabelFromId(*entry);
+        entry->label = LabelFromId(CurrentLine.recordId);
     } else if (tag != "TRLR") {
         if (!AddOtherNumber(number))
             return false;
         if (tag == "HEAD")
             entry->id = "HEAD";
         else
-            LabelFromId(*entry);
+            entry->label = LabelFromId(CurrentLine.recordId);
     }
     entry->offset = CurrentLine.offset;
     if (!CurrentLine.value.empty())
-        entry->label.Append(CurrentLine.value);
+        AppendToLabel(entry->label, CurrentLine.value);
     else if (person)
-        LabelFromNextLine(*entry);
+        LabelSearch.Begin(entry->label);
     AddRecordEntry();
     return true;
+}
+
+// The labels of the file are cut and sorted in the encoding its screen shows.
+void ChooseLabelEncoding()
+{
+    char head[3] = {};
+    ULONG got = 0;
+    bool bom = DosReadAt(GedFile, 0, head, 3, &got) == NO_ERROR && got == 3
+        && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0;
+    LabelEncoding = ChooseDisplayEncoding(bom, HeaderInfo.characterSet.view());
 }
 
 void RunIndexThread()
@@ -323,18 +342,26 @@ void RunIndexThread()
 
 void IndexLines()
 {
-    ReadAgain = false;
-    while (ReadAgain || (CurrentLine.tag != "TRLR" && !CurrentLine.endOfFile)) {
-        ReadAgain = false;
+    LabelSearch = PersonLabelSearch();
+    while (CurrentLine.tag != "TRLR" && !CurrentLine.endOfFile) {
         if (StopRequested())
             return;
         if (!ReadGedLine())
             break;
-        if (CurrentLine.level != 0)
+        bool ownLevelZero = CurrentLine.level == 0 && !CurrentLine.repeated;
+        if (!ownLevelZero) {
+            if (LabelSearch.Looking())
+                LabelSearch.Look(CurrentLine);
             continue;
+        }
+        // A line with a level 0 of its own ends the record before it.
+        LabelSearch.End();
         if (!AddEntry())
             break;
     }
+    LabelSearch.End();
+    if (LabelSearch.formatted)
+        FormattedName = LabelSearch.lastFormatted;
 }
 
 void IndexThread(ULONG)
@@ -404,6 +431,7 @@ bool StartIndexThread()
 {
     EndIndexThread();
     MapLargeBlocks();
+    ChooseLabelEncoding();
     State.store(Running, std::memory_order_release);
     try {
         Holder.thread = std::thread(RunIndexThread);

@@ -30,6 +30,10 @@ struct GedLine {
     ULONG wordLengths[3] = {};
     ULONG textLength = 0;
     bool firstWordHasAt = false;
+    // A line without a level of its own (a piece that continues a long line, or
+    // a line that does not begin with a level number): the index and the record
+    // readers pass over it.
+    bool repeated = false;
 };
 
 extern GedLine CurrentLine;

@@ -1,18 +1,72 @@
 // Formats a person's label: the surname between the slashes first, a comma and a
-// blank, then the given names; only printable ASCII is kept, so that the sort
-// and the name list see the same plain characters whatever the file's encoding.
+// blank, then the given names. Control characters are dropped; every other byte
+// stays, so that a name keeps its letters in whatever encoding the file uses.
 #include "engine/NameFormatting.h"
 
-#include <string>
+#include "engine/TextDecoding.h"
 
-FixedText<41> FormattedName;
+LabelText FormattedName;
 
-FixedText<41> FormatNameText(std::string_view nameValue)
+namespace {
+
+constexpr std::size_t LabelLength = 40;
+
+// What each Latin letter from U+00C0 to U+024F sorts as; an empty entry sorts as
+// the letter itself. A letter with a canonical decomposition sorts as the lower
+// case of its first character (and that as its own entry, so that Ǽ goes with
+// Æ); the letters without one that have a plain spelling have it here too.
+constexpr char32_t FirstFolded = 0x00C0;
+constexpr const char32_t* LatinFolds[] = {
+    U"a", U"a", U"a", U"a", U"a", U"a", U"ae", U"c", U"e", U"e", U"e", U"e", U"i", U"i", U"i", U"i", // 00C0
+    U"d", U"n", U"o", U"o", U"o", U"o", U"o", U"", U"o", U"u", U"u", U"u", U"u", U"y", U"th", U"ss", // 00D0
+    U"a", U"a", U"a", U"a", U"a", U"a", U"ae", U"c", U"e", U"e", U"e", U"e", U"i", U"i", U"i", U"i", // 00E0
+    U"d", U"n", U"o", U"o", U"o", U"o", U"o", U"", U"o", U"u", U"u", U"u", U"u", U"y", U"th", U"y", // 00F0
+    U"a", U"a", U"a", U"a", U"a", U"a", U"c", U"c", U"c", U"c", U"c", U"c", U"c", U"c", U"d", U"d", // 0100
+    U"d", U"d", U"e", U"e", U"e", U"e", U"e", U"e", U"e", U"e", U"e", U"e", U"g", U"g", U"g", U"g", // 0110
+    U"g", U"g", U"g", U"g", U"h", U"h", U"h", U"h", U"i", U"i", U"i", U"i", U"i", U"i", U"i", U"i", // 0120
+    U"i", U"i", U"", U"", U"j", U"j", U"k", U"k", U"", U"l", U"l", U"l", U"l", U"l", U"l", U"", // 0130
+    U"", U"l", U"l", U"n", U"n", U"n", U"n", U"n", U"n", U"", U"n", U"n", U"o", U"o", U"o", U"o", // 0140
+    U"o", U"o", U"oe", U"oe", U"r", U"r", U"r", U"r", U"r", U"r", U"s", U"s", U"s", U"s", U"s", U"s", // 0150
+    U"s", U"s", U"t", U"t", U"t", U"t", U"t", U"t", U"u", U"u", U"u", U"u", U"u", U"u", U"u", U"u", // 0160
+    U"u", U"u", U"u", U"u", U"w", U"w", U"y", U"y", U"y", U"z", U"z", U"z", U"z", U"z", U"z", U"s", // 0170
+    U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", // 0180
+    U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", // 0190
+    U"o", U"o", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"u", // 01A0
+    U"u", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", // 01B0
+    U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"a", U"a", U"i", // 01C0
+    U"i", U"o", U"o", U"u", U"u", U"u", U"u", U"u", U"u", U"u", U"u", U"u", U"u", U"", U"a", U"a", // 01D0
+    U"a", U"a", U"ae", U"ae", U"", U"", U"g", U"g", U"k", U"k", U"o", U"o", U"o", U"o", U"\u0292", U"\u0292", // 01E0
+    U"j", U"", U"", U"", U"g", U"g", U"", U"", U"n", U"n", U"a", U"a", U"ae", U"ae", U"o", U"o", // 01F0
+    U"a", U"a", U"a", U"a", U"e", U"e", U"e", U"e", U"i", U"i", U"i", U"i", U"o", U"o", U"o", U"o", // 0200
+    U"r", U"r", U"r", U"r", U"u", U"u", U"u", U"u", U"s", U"s", U"t", U"t", U"", U"", U"h", U"h", // 0210
+    U"", U"", U"", U"", U"", U"", U"a", U"a", U"e", U"e", U"o", U"o", U"o", U"o", U"o", U"o", // 0220
+    U"o", U"o", U"y", U"y", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", // 0230
+    U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", U"", // 0240
+};
+static_assert(sizeof LatinFolds / sizeof LatinFolds[0] == 0x250 - FirstFolded);
+
+inline bool IsCombiningMark(char32_t c)
+{
+    return c >= 0x0300 && c <= 0x036F;
+}
+
+std::size_t PutUtf8(unsigned char* out, std::size_t at, char32_t c)
+{
+    std::string bytes;
+    AppendUtf8(bytes, c);
+    for (char b : bytes)
+        out[at++] = static_cast<unsigned char>(b);
+    return at;
+}
+
+} // namespace
+
+LabelText FormatNameText(std::string_view nameValue)
 {
     FixedText<256> filtered;
     std::size_t length = 0;
     for (unsigned char c : nameValue.substr(0, 255)) {
-        if (c >= 0x20 && c <= 0x7E)
+        if (c >= 0x20 && c != 0x7F)
             filtered[length++] = char(c);
     }
     filtered[length] = '\0';
@@ -33,19 +87,83 @@ FixedText<41> FormatNameText(std::string_view nameValue)
     std::string_view given = found >= 1 ? tokens[0] : std::string_view();
     std::string_view surname = found >= 2 ? tokens[1] : std::string_view("?");
 
-    FixedText<41> joined;
-    joined.Append(surname.substr(0, 40));
+    // Joined whole before the cut, so that the cut sees whole characters.
+    FixedText<2 * 256 + 2> joined;
+    joined.Append(surname);
     joined.Append(", ");
-    joined.Append(given.substr(0, 40));
+    joined.Append(given);
     for (std::size_t i = 0; joined[i] != '\0'; ++i) {
         if (joined[i] == '_')
             joined[i] = ' ';
     }
-    return joined;
+    LabelText label;
+    AppendToLabel(label, joined.view());
+    return label;
 }
 
-const FixedText<41>& FormatName(std::string_view nameValue)
+const LabelText& FormatName(std::string_view nameValue)
 {
     FormattedName = FormatNameText(nameValue);
     return FormattedName;
+}
+
+void AppendToLabel(LabelText& label, std::string_view text)
+{
+    std::size_t used = label.size();
+    label.Append(text.substr(0, WholeCharacters(text, LabelLength - used, LabelEncoding)));
+}
+
+LabelText LabelFromId(std::string_view recordId)
+{
+    LabelText label;
+    AppendToLabel(label, recordId);
+    for (std::size_t i = 0; label[i] != '\0'; ++i) {
+        if (label[i] == '@')
+            label[i] = ' ';
+    }
+    return label;
+}
+
+void PersonLabelSearch::Begin(LabelText& label)
+{
+    target = &label;
+    titled = false;
+    label = "?";
+}
+
+void PersonLabelSearch::Look(const GedLine& line)
+{
+    if (line.repeated || line.level != 1)
+        return;
+    if (line.tag == "NAME") {
+        lastFormatted = FormatNameText(line.value);
+        formatted = true;
+        *target = lastFormatted;
+        target = nullptr;
+    } else if (line.tag == "TITL" && !titled) {
+        target->Clear();
+        AppendToLabel(*target, line.value);
+        titled = true;
+    }
+}
+
+std::size_t LabelSortKey(std::string_view label, unsigned char (&key)[MaxSortKeyLength])
+{
+    char32_t characters[LabelLength + 1];
+    std::size_t count = DecodeCodePoints(label.substr(0, LabelLength), LabelEncoding, characters);
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        char32_t c = characters[i];
+        if (c >= 'A' && c <= 'Z') {
+            key[length++] = static_cast<unsigned char>(c + ('a' - 'A'));
+        } else if (IsCombiningMark(c)) {
+            continue;
+        } else if (c >= FirstFolded && c < 0x250 && *LatinFolds[c - FirstFolded]) {
+            for (const char32_t* f = LatinFolds[c - FirstFolded]; *f; ++f)
+                length = PutUtf8(key, length, *f);
+        } else {
+            length = PutUtf8(key, length, c);
+        }
+    }
+    return length;
 }

@@ -1,6 +1,6 @@
-// Finds a family by id and reads its HUSB, WIFE and CHIL lines. The record ends
-// at the first line whose record id is not the family's; the file is left at the
-// start of that line.
+// Finds a family by id and reads its HUSB, WIFE and CHIL lines; a line that
+// points at @VOID@ points at nobody. The record ends at the first line whose
+// record id is not the family's; the file is left at the start of that line.
 #include "queries/FamilyLookup.h"
 
 #include "engine/FileOpening.h"
@@ -42,7 +42,7 @@ void ReadFamily(std::string_view familyId)
     while (RecordIdIs(familyId)) {
         if (!ReadGedLine() || CurrentLine.tag == "TRLR")
             break;
-        if (CurrentLine.level != 1)
+        if (CurrentLine.level != 1 || CurrentLine.repeated || CurrentLine.value == VoidPointer)
             continue;
         if (CurrentLine.tag == "HUSB")
             FamilyRecord.husbandId = CurrentLine.value;

@@ -10,15 +10,21 @@
 
 constexpr LONG MaxChildren = 20;
 
+// A person's NAME value holds 120 characters, GEDCOM's longest name.
+using PersonName = FixedText<121>;
+
+// GEDCOM 7's null pointer: a line that points at it counts as absent.
+constexpr std::string_view VoidPointer = "@VOID@";
+
 struct FamilyView {
     IdText id;
     IdText husbandId;
-    FixedText<41> husbandName;
+    PersonName husbandName;
     IdText wifeId;
-    FixedText<41> wifeName;
+    PersonName wifeName;
     LONG childCount = 0;
     IdText childIds[MaxChildren];
-    FixedText<41> childNames[MaxChildren];
+    PersonName childNames[MaxChildren];
 };
 
 extern FamilyView FamilyRecord;

@@ -1,6 +1,7 @@
-// Finds a person by id in the sorted person list and reads the record: name,
-// the dates inside the birth and death structures, the families. Loading the
-// current person then reads each family and looks up every name in them.
+// Finds a person by id in the sorted person list and reads the record: the
+// first name, the dates of the birth and death events, the families, the first
+// family the person is a child of. Loading the current person then reads each
+// family and looks up every name in them.
 #include "queries/PersonLookup.h"
 
 #include "engine/FileOpening.h"
@@ -21,11 +22,13 @@ void SetBack(USHORT errorCode)
         ShowErrorNumber(errorCode);
 }
 
-// Reads the structure under a level-1 BIRT or DEAT line: the last DATE at any depth wins.
-void ReadEventDate(FixedText<20>& date, USHORT errorCode)
+// Reads the structure under a level-1 BIRT or DEAT line: the last DATE line
+// directly under it wins. A deeper DATE belongs to something inside the event,
+// such as the entry of a source citing it, and is no date of the event.
+void ReadEventDate(DateText& date, USHORT errorCode)
 {
-    while (ReadGedLine() && CurrentLine.level > 1) {
-        if (CurrentLine.tag == "DATE")
+    while (ReadGedLine() && (CurrentLine.level > 1 || CurrentLine.repeated)) {
+        if (CurrentLine.level == 2 && !CurrentLine.repeated && CurrentLine.tag == "DATE")
             date = CurrentLine.value;
     }
     // The line that ended the structure is examined in its turn.
@@ -44,11 +47,11 @@ void ReadPersonAt(ULONG position)
 }
 
 // The name of the person with this id, or empty when no person has it.
-FixedText<41> NameOf(std::string_view personId)
+PersonName NameOf(std::string_view personId)
 {
     if (FindPerson(SearchThis, personId) == 1)
         return PersonRecord.name;
-    return FixedText<41>();
+    return PersonName();
 }
 
 } // namespace
@@ -70,20 +73,29 @@ void ReadPerson(std::string_view personId)
     PersonRecord.birth.Clear();
     PersonRecord.death.Clear();
     PersonRecord.id = CurrentLine.recordId;
+    // Later NAME lines are married names and aliases, later FAMC lines adoptive
+    // or foster families: the first of each is the one shown.
+    bool named = false;
+    bool parented = false;
     while (RecordIdIs(personId) && CurrentLine.tag != "TRLR") {
         if (!ReadGedLine())
             break;
-        if (CurrentLine.level != 1)
+        if (CurrentLine.level != 1 || CurrentLine.repeated)
             continue;
         const FixedText<5>& tag = CurrentLine.tag;
-        if (tag == "NAME")
-            PersonRecord.name = CurrentLine.value;
-        else if (tag == "FAMS") {
-            if (PersonRecord.familyCount < MaxFamilies)
+        bool pointsAtNobody = CurrentLine.value == VoidPointer;
+        if (tag == "NAME") {
+            if (!named)
+                PersonRecord.name = CurrentLine.value;
+            named = true;
+        } else if (tag == "FAMS") {
+            if (PersonRecord.familyCount < MaxFamilies && !pointsAtNobody)
                 PersonRecord.spouseFamilyIds[PersonRecord.familyCount++] = CurrentLine.value;
-        } else if (tag == "FAMC")
-            PersonRecord.parentFamilyId = CurrentLine.value;
-        else if (tag == "BIRT")
+        } else if (tag == "FAMC") {
+            if (!parented && !pointsAtNobody)
+                PersonRecord.parentFamilyId = CurrentLine.value;
+            parented |= !pointsAtNobody;
+        } else if (tag == "BIRT")
             ReadEventDate(PersonRecord.birth, 52);
         else if (tag == "DEAT")
             ReadEventDate(PersonRecord.death, 53);
@@ -170,8 +182,8 @@ int LoadPersonView(LONG direction, std::string_view key)
         view.motherName = NameOf(view.motherId);
     for (LONG i = 0; i < view.familyCount; ++i) {
         FamilyView& family = view.families[i];
-        family.husbandName = family.husbandId.empty() ? FixedText<41>() : NameOf(family.husbandId);
-        family.wifeName = family.wifeId.empty() ? FixedText<41>() : NameOf(family.wifeId);
+        family.husbandName = family.husbandId.empty() ? PersonName() : NameOf(family.husbandId);
+        family.wifeName = family.wifeId.empty() ? PersonName() : NameOf(family.wifeId);
         for (LONG j = 0; j < family.childCount; ++j)
             family.childNames[j] = NameOf(family.childIds[j]);
     }

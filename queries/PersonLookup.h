@@ -17,11 +17,14 @@ constexpr LONG SearchBefore = 1;
 constexpr LONG SearchAfter = 2;
 extern LONG SearchDirection;
 
+// A date value holds 35 characters, GEDCOM's longest date.
+using DateText = FixedText<36>;
+
 struct PersonRecordData {
     IdText id;
-    FixedText<41> name;
-    FixedText<20> birth;
-    FixedText<20> death;
+    PersonName name;
+    DateText birth;
+    DateText death;
     IdText parentFamilyId;
     LONG familyCount = 0;
     IdText spouseFamilyIds[MaxFamilies];
@@ -29,13 +32,13 @@ struct PersonRecordData {
 
 struct PersonViewData {
     IdText id;
-    FixedText<41> name;
-    FixedText<20> birth;
-    FixedText<20> death;
+    PersonName name;
+    DateText birth;
+    DateText death;
     IdText fatherId;
-    FixedText<41> fatherName;
+    PersonName fatherName;
     IdText motherId;
-    FixedText<41> motherName;
+    PersonName motherName;
     LONG familyCount = 0;
     FamilyView families[MaxFamilies];
 };

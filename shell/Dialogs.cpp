@@ -10,6 +10,7 @@
 #include "platform/win/Win.h"
 #include "queries/PersonLookup.h"
 #include "resources/Pmkins.h"
+#include "shell/DisplayText.h"
 #include "shell/Help.h"
 #include "shell/MainWindow.h"
 #include "trace/TraceChannel.h"
@@ -31,15 +32,16 @@ struct SelectionList {
     void (*choose)(const IndexEntry& entry);
 };
 
+// The lists show labels in the file's own letters, as the other windows show its text.
 std::string LabelRow(const IndexEntry& entry)
 {
-    return std::string(entry.label.view());
+    return DecodeForDisplay(entry.label.view());
 }
 
 std::string TagAndLabelRow(const IndexEntry& entry)
 {
     std::string row = std::string(entry.tag.view()) + " " + std::string(entry.label.view());
-    return row.substr(0, 45);
+    return DecodeForDisplay(row.substr(0, 45));
 }
 
 void ChoosePerson(const IndexEntry& entry)

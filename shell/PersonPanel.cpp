@@ -2,6 +2,7 @@
 // in dark blue just after it, line by line from the top of the client area.
 #include "shell/PersonPanel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/FileOpening.h"
@@ -33,6 +34,8 @@ namespace {
 constexpr ULONG LabelFlags = DT_LEFT | DT_BOTTOM | DT_TEXTATTRS | DT_ERASERECT;
 constexpr ULONG ValueFlags = DT_LEFT | DT_BOTTOM | DT_ERASERECT;
 static_assert(LabelFlags == 0x8840 && ValueFlags == 0x8800);
+// The least room between a long birth value and the death label after it.
+constexpr LONG DeathGap = 10;
 
 std::string Shown(const IdText& id)
 {
@@ -80,7 +83,7 @@ void MoveDown()
 
 // A parent's value: a blank when there is none, else the shown id, three
 // blanks and the name.
-std::string ParentValue(const IdText& id, const FixedText<41>& name)
+std::string ParentValue(const IdText& id, const PersonName& name)
 {
     if (id.empty())
         return " ";
@@ -99,17 +102,21 @@ void PaintLines(HPS hps, const RECTL& client, bool ready)
 
     MoveDown();
     DrawLabel(hps, "Birth: ", BirthLabelBox);
+    LONG birthEnd = 0;
     if (ready) {
         LineRect.xLeft = Concat(BirthLabelBox) + 5;
         DrawValue(hps, DecodeForDisplay(PersonView.birth.view()));
+        birthEnd = LineRect.xRight;
     }
     // The death label stands 200 to the right of where the birth line's last
-    // drawing started; the death value at a place that does not depend on it.
-    LineRect.xLeft += 200;
+    // drawing started, the death value at a place that does not depend on it;
+    // a birth value too long for that room moves both to the right, past its end.
+    LONG shift = std::max<LONG>(0, birthEnd + DeathGap - (LineRect.xLeft + 200));
+    LineRect.xLeft += 200 + shift;
     LineRect.xRight = LineRect.xLeft + Width(DeathLabelBox);
     WinDrawText(hps, -1, "Death: ", &LineRect, CLR_BACKGROUND, CLR_BACKGROUND, LabelFlags);
     if (ready) {
-        LineRect.xLeft = 200 + Concat(DeathLabelBox) + Width(DeathLabelBox);
+        LineRect.xLeft = 200 + Concat(DeathLabelBox) + Width(DeathLabelBox) + shift;
         DrawValue(hps, DecodeForDisplay(PersonView.death.view()));
     }
 

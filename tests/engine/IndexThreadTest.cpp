@@ -75,15 +75,20 @@ TEST_F(IndexThreadTest, MakesAnEntryForEveryLevelZeroLine)
     EXPECT_TRUE(WinRecordedMessageBoxes().empty());
 }
 
-TEST_F(IndexThreadTest, LabelsPersonsFromTheirFirstLine)
+TEST_F(IndexThreadTest, LabelsPersonsFromTheirFirstNameElseTheirFirstTitle)
 {
     Index("0 HEAD\n0 @I1@ INDI\n1 NAME Anna /Berg/\n0 @I2@ INDI\n1 TITL Baron of Kent\n0 @I3@ INDI\n1 SEX F\n"
-          "1 NAME Late /Name/\n0 @I4@ INDI extra\n1 NAME Not /Used/\n0 @I5@ INDI\n2 NAME Deep /Name/\n0 "
-          "TRLR\n");
+          "0 @I4@ INDI extra\n1 NAME Not /Used/\n0 @I5@ INDI\n2 NAME Deep /Name/\n"
+          "0 @I6@ INDI\n1 RIN 6\n1 SEX M\n1 _UID 0A1B\n2 NAME Deep /Name/\n1 NAME Karl /Ek/\n1 NAME Other /Name/\n"
+          "0 @I7@ INDI\n1 TITL Earl\n1 BIRT\n2 DATE 1900\n1 NAME Late /Name/\n"
+          "0 @I8@ INDI\n1 SEX M\n1 TITL Duke of a very long and winding name of places\n1 TITL Second\n"
+          "0 @N1@ NOTE\n1 NAME Not /A Person/\n0 TRLR\n");
     std::vector<std::string> labels;
-    for (ULONG e = 1; e <= 5; ++e)
+    for (ULONG e = 1; e <= 9; ++e)
         labels.push_back(RecordTable[e].label.c_str());
-    EXPECT_EQ(labels, (std::vector<std::string> { "Berg, Anna ", "Baron of Kent", "?", "extra", "?" }));
+    EXPECT_EQ(labels,
+        (std::vector<std::string> { "Berg, Anna ", "Baron of Kent", "?", "extra", "?", "Ek, Karl ", "Name, Late ",
+            "Duke of a very long and winding name of ", " N1 " }));
 }
 
 TEST_F(IndexThreadTest, SortsPersonsByFoldedLabelKeepingFileOrderForEqualOnes)
@@ -160,11 +165,7 @@ TEST_F(IndexThreadTest, PersonWithoutLinesLeavesTheNextRecordItsEntry)
     EXPECT_EQ(RecordTable[5].tag, "TRLR");
     EXPECT_EQ(RecordTable[1].label, "?");
     EXPECT_EQ(RecordTable[2].label, "Berg, Anna ");
-    // A blank line repeats the person's own line and makes no second entry.
-    CloseGedFile();
-    Index("0 HEAD\n0 @I1@ INDI\n\n1 NAME A /B/\n0 TRLR\n");
-    EXPECT_EQ(PersonIndexCount, 1u);
-    EXPECT_EQ(RecordTableCount, 3u);
+    EXPECT_EQ(RecordTable[4].label, "?");
 }
 
 TEST_F(IndexThreadTest, PostsRefreshToTheMainClient)

@@ -1,13 +1,25 @@
-// Name formatting: the label a NAME value is listed and sorted under.
+// Name formatting: the label a NAME value is listed and sorted under, the cut
+// of every label, the person label found among a record's lines, and the key
+// persons sort by.
 #include "engine/NameFormatting.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "engine/TextDecoding.h"
 
 namespace {
 
-TEST(NameFormattingTest, FormatsTheLabelTable)
+using E = DisplayEncoding;
+
+class NameFormattingTest : public ::testing::Test {
+protected:
+    void TearDown() override { LabelEncoding = E::Windows1252; }
+};
+
+TEST_F(NameFormattingTest, FormatsTheLabelTable)
 {
     struct Case {
         std::string name;
@@ -20,7 +32,10 @@ TEST(NameFormattingTest, FormatsTheLabelTable)
         { "Ida /Ek/ /x/", "Ek, Ida " },
         { "Wilhelmina Theodora Augusta /Fredriksson-Lindstroem/",
             "Fredriksson-Lindstroem, Wilhelmina Theod" },
-        { "J\x94rgen /M\x81ller/", "Mller, Jrgen " },
+        // Letters beyond ASCII stay, in whatever encoding; control characters go.
+        { "J\x94rgen /M\x81ller/", "M\x81ller, J\x94rgen " },
+        { "Fran\xC3\xA7ois /Capet/", "Capet, Fran\xC3\xA7ois " },
+        { "Hans\x7F /M\x1Bu\x01ller/", "Muller, Hans " },
         { "", "?, " },
         { "Karl\tJohan /Berg/", "Berg, KarlJohan " },
         { "//Anna//Berg//", "Berg, Anna" },
@@ -32,7 +47,7 @@ TEST(NameFormattingTest, FormatsTheLabelTable)
     }
 }
 
-TEST(NameFormattingTest, CutsTheLabelAfterForty)
+TEST_F(NameFormattingTest, CutsTheLabelAfterForty)
 {
     // Surname of 30, ", " and a given name of 8 make exactly 40.
     std::string surname(30, 's');
@@ -42,6 +57,125 @@ TEST(NameFormattingTest, CutsTheLabelAfterForty)
     EXPECT_EQ(FormatName(longest + " /" + longest + "/").view(), std::string(40, 'x'));
     // Only the first 255 characters of a value are looked at.
     EXPECT_EQ(FormatName(std::string(300, 'y') + " /Berg/").view(), "?, " + std::string(37, 'y'));
+}
+
+TEST_F(NameFormattingTest, TheCutNeverSplitsACharacter)
+{
+    // 39 bytes of surname and ", ": the 40th byte begins a character of two.
+    std::string surname(37, 's');
+    struct Case {
+        const char* what;
+        E encoding;
+        std::string given;
+        std::string label;
+    } cases[] = {
+        { "UTF-8 letter across the cut", E::Utf8, "\xC3\xA9mile", surname + ", " },
+        { "UTF-8 letter before the cut", E::Utf8, "E\xC3\xA9", surname + ", E" },
+        { "a stray byte in UTF-8 is a character of its own", E::Utf8, "\xE9mile", surname + ", \xE9" },
+        { "ANSEL accent kept with its letter", E::Ansel, "\xE2" "Emile", surname + ", " },
+        { "ANSEL letter before the accent", E::Ansel, "E\xE2" "e", surname + ", E" },
+        { "Windows-1252: every byte a character", E::Windows1252, "\xC9mile", surname + ", \xC9" },
+    };
+    for (const Case& c : cases) {
+        LabelEncoding = c.encoding;
+        EXPECT_EQ(FormatName(c.given + " /" + surname + "/").view(), c.label) << c.what;
+    }
+    // Ids and values of other records are cut the same way.
+    LabelEncoding = E::Utf8;
+    LabelText label = LabelFromId("@N1@");
+    AppendToLabel(label, std::string(34, 'v') + "\xE2\x82\xAC");
+    EXPECT_EQ(label.view(), " N1 " + std::string(34, 'v'));
+    EXPECT_EQ(LabelFromId(std::string(39, 'i') + "\xC3\xA9").view(), std::string(39, 'i'));
+}
+
+TEST_F(NameFormattingTest, APersonsLabelComesFromItsFirstNameElseItsFirstTitle)
+{
+    struct Line {
+        int level;
+        const char* tag;
+        const char* value;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+        const char* label;
+    } cases[] = {
+        { "RIN, SEX and _UID before NAME",
+            { { 1, "RIN", "12" }, { 1, "SEX", "M" }, { 1, "_UID", "AB12" }, { 1, "NAME", "Karl /Ek/" } },
+            "Ek, Karl " },
+        { "the first NAME of two", { { 1, "NAME", "Anna /Berg/" }, { 1, "NAME", "Anna /Holm/" } }, "Berg, Anna " },
+        { "NAME after TITL", { { 1, "TITL", "Baron" }, { 1, "NAME", "Karl /Ek/" } }, "Ek, Karl " },
+        { "the first TITL of two", { { 1, "TITL", "Baron of Kent" }, { 1, "TITL", "Earl" } }, "Baron of Kent" },
+        { "a long TITL", { { 1, "TITL", "Duke of a very long and winding name of places" } },
+            "Duke of a very long and winding name of " },
+        { "NAME below level 1", { { 2, "NAME", "Deep /Name/" }, { 1, "SEX", "F" } }, "?" },
+        { "no NAME", { { 1, "SEX", "F" }, { 1, "BIRT", "" }, { 2, "DATE", "1900" } }, "?" },
+        { "no lines", {}, "?" },
+    };
+    for (const Case& c : cases) {
+        LabelText label = LabelFromId("@I1@");
+        PersonLabelSearch search;
+        search.Begin(label);
+        for (const Line& l : c.lines) {
+            GedLine line;
+            line.level = l.level;
+            line.tag = l.tag;
+            line.value = l.value;
+            if (search.Looking())
+                search.Look(line);
+        }
+        EXPECT_EQ(label.view(), c.label) << c.what;
+    }
+}
+
+TEST_F(NameFormattingTest, PassesOverLinesWithoutALevelOfTheirOwn)
+{
+    LabelText label;
+    PersonLabelSearch search;
+    search.Begin(label);
+    GedLine line;
+    line.level = 1;
+    line.tag = "NAME";
+    line.repeated = true;
+    search.Look(line);
+    EXPECT_TRUE(search.Looking());
+    EXPECT_EQ(label.view(), "?");
+}
+
+std::string KeyOf(const std::string& label)
+{
+    unsigned char key[MaxSortKeyLength];
+    std::size_t length = LabelSortKey(label, key);
+    return std::string(reinterpret_cast<const char*>(key), length);
+}
+
+TEST_F(NameFormattingTest, SortKeysFoldLettersToTheirPlainForm)
+{
+    struct Case {
+        const char* what;
+        E encoding;
+        std::string label;
+        std::string key;
+    } cases[] = {
+        { "ASCII: A to Z folded, nothing else", E::Windows1252, "Berg, Anna [x]_~", "berg, anna [x]_~" },
+        { "É with E in UTF-8", E::Utf8, "\xC3\x89tienne", "etienne" },
+        { "É with E in Windows-1252", E::Windows1252, "\xC9tienne", "etienne" },
+        { "É with E in ANSEL, the accent before its letter", E::Ansel, "\xE2" "Etienne", "etienne" },
+        { "Ø as o", E::Utf8, "\xC3\x98sterberg", "osterberg" },
+        { "ß as ss", E::Windows1252, "Stra\xDF" "e", "strasse" },
+        { "Æ, Œ, Þ, Ð, Ł as ae, oe, th, d, l", E::Utf8,
+            "\xC3\x86\xC5\x92\xC3\x9E\xC3\x90\xC5\x81", "aeoethdl" },
+        { "Windows-1252 Š and Ÿ", E::Windows1252, "\x8A\x9F", "sy" },
+        { "Ǿ goes with Ø", E::Utf8, "\xC7\xBE", "o" },
+        { "a combining mark is left out", E::Utf8, "Mu\xCC\x88ller", "muller" },
+        { "ANSEL spacing letters Ł and ø", E::Ansel, "\xA1\xB2", "lo" },
+        { "other characters stay", E::Utf8, "\xC3\x97\xCE\x91\xE2\x82\xAC", "\xC3\x97\xCE\x91\xE2\x82\xAC" },
+        { "a stray byte in UTF-8 reads as Windows-1252", E::Utf8, "M\xFCller", "muller" },
+    };
+    for (const Case& c : cases) {
+        LabelEncoding = c.encoding;
+        EXPECT_EQ(KeyOf(c.label), c.key) << c.what;
+    }
 }
 
 } // namespace

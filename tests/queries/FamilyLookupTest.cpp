@@ -59,6 +59,17 @@ TEST_F(FamilyLookupTest, MissingIdsLeaveTheLastFamilyAsItWas)
     EXPECT_EQ(FamilyRecord.husbandId, "@I1@");
 }
 
+TEST_F(FamilyLookupTest, VoidPointersPointAtNobody)
+{
+    Index("0 HEAD\n0 @I1@ INDI\n0 @F1@ FAM\n1 HUSB @VOID@\n1 WIFE @I2@\n1 WIFE @VOID@\n1 CHIL @VOID@\n"
+          "1 CHIL @I3@\n1 CHIL @VOID@\n0 TRLR\n");
+    ASSERT_EQ(FindFamily("@F1@"), 1);
+    EXPECT_EQ(FamilyRecord.husbandId, "");
+    EXPECT_EQ(FamilyRecord.wifeId, "@I2@");
+    ASSERT_EQ(FamilyRecord.childCount, 1);
+    EXPECT_EQ(FamilyRecord.childIds[0], "@I3@");
+}
+
 TEST_F(FamilyLookupTest, FamilyEndingInsideItsLastLine)
 {
     Index("0 HEAD\n0 @I1@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I");

@@ -88,20 +88,66 @@ TEST_F(PersonLookupTest, TwoPersonsWithOneIdFindTheEarlierInLabelOrder)
 
 TEST_F(PersonLookupTest, ReadsNameDatesAndFamiliesOfTheRecord)
 {
-    std::string lines
-        = "0 HEAD\n0 @I1@ INDI\n1 NAME First /Name/\n1 NAME Anna Maria Theodora Wilhelmina /Lindstroem/\n"
-          "1 DATE 1800\n1 BIRT\n2 DATE 1 JAN 1900\n2 SOUR @S1@\n3 DATA\n4 DATE 2 FEB 1901 and more text\n"
-          "1 DEAT\n2 DATE 1980\n1 FAMC @F1@\n";
+    std::string longName = "Anna Maria Theodora Wilhelmina Augusta Fredrika Charlotta Eleonora Ulrika Lovisa "
+                           "Sofia /Lindstroem-Fredriksson/";
+    std::string lines = "0 HEAD\n0 @I1@ INDI\n1 NAME " + longName + " and more\n1 NAME Married /Name/\n"
+          "1 DATE 1800\n1 BIRT\n2 DATE BET 12 JAN 1900 AND 14 FEB 1901 nine\n2 SOUR @S1@\n3 DATA\n"
+          "4 DATE 2 FEB 1901\n1 DEAT\n2 DATE 1980\n2 SOUR @S1@\n3 DATA\n4 DATE 31 DEC 1900\n"
+          "1 FAMC @F1@\n1 FAMC @F2@\n";
     for (int i = 1; i <= 12; ++i)
         lines += "1 FAMS @F" + std::to_string(i + 1) + "@\n";
     Index(lines + "0 TRLR\n");
     ASSERT_EQ(FindPerson(SearchThis, "@I1@"), 1);
-    EXPECT_EQ(PersonRecord.name, "Anna Maria Theodora Wilhelmina /Lindstro");
-    EXPECT_EQ(PersonRecord.birth, "2 FEB 1901 and more");
+    // The first NAME, up to 120 characters; later ones are married names and aliases.
+    EXPECT_EQ(PersonRecord.name.view(), (longName + " and more").substr(0, 120));
+    // The DATE directly under the event, up to 35 characters; a citation's is passed over.
+    EXPECT_EQ(PersonRecord.birth, "BET 12 JAN 1900 AND 14 FEB 1901 nin");
     EXPECT_EQ(PersonRecord.death, "1980");
+    // The first FAMC: later ones are adoptive or foster families.
     EXPECT_EQ(PersonRecord.parentFamilyId, "@F1@");
     EXPECT_EQ(PersonRecord.familyCount, 10);
     EXPECT_EQ(PersonRecord.spouseFamilyIds[9], "@F11@");
+}
+
+TEST_F(PersonLookupTest, TheLastDateDirectlyUnderTheEventWins)
+{
+    struct Case {
+        const char* what;
+        const char* event;
+        const char* date;
+    } cases[] = {
+        { "two dates under the event", "1 BIRT\n2 DATE 1900\n2 DATE 1901\n", "1901" },
+        { "a citation date at level 3 after the event's", "1 BIRT\n2 DATE 1900\n2 SOUR @S1@\n3 DATE 1950\n", "1900" },
+        { "only a citation date", "1 BIRT\n2 SOUR @S1@\n3 DATA\n4 DATE 1950\n", "" },
+        { "the event's date after its citation", "1 BIRT\n2 SOUR @S1@\n3 DATA\n4 DATE 1950\n2 DATE 1900\n",
+            "1900" },
+    };
+    for (const Case& c : cases) {
+        Index(std::string("0 HEAD\n0 @I1@ INDI\n") + c.event + "1 SEX M\n0 TRLR\n");
+        ASSERT_EQ(FindPerson(SearchThis, "@I1@"), 1) << c.what;
+        EXPECT_EQ(PersonRecord.birth.view(), c.date) << c.what;
+        CloseGedFile();
+    }
+}
+
+TEST_F(PersonLookupTest, VoidPointersCountAsAbsent)
+{
+    Index("0 HEAD\n0 @I1@ INDI\n1 NAME Kid /Berg/\n1 FAMS @VOID@\n1 FAMC @VOID@\n1 FAMS @F2@\n1 FAMC @F1@\n"
+          "0 @I2@ INDI\n1 NAME Dad /Berg/\n0 @I3@ INDI\n1 NAME Baby /Berg/\n"
+          "0 @F1@ FAM\n1 HUSB @VOID@\n1 WIFE @VOID@\n1 HUSB @I2@\n1 CHIL @VOID@\n1 CHIL @I1@\n"
+          "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @VOID@\n1 CHIL @VOID@\n1 CHIL @I3@\n0 TRLR\n");
+    ASSERT_EQ(LoadPersonView(SearchThis, "@I1@"), 1);
+    EXPECT_EQ(PersonView.fatherId, "@I2@");
+    EXPECT_EQ(PersonView.fatherName, "Dad /Berg/");
+    EXPECT_EQ(PersonView.motherId, "");
+    ASSERT_EQ(PersonView.familyCount, 1);
+    const FamilyView& family = PersonView.families[0];
+    EXPECT_EQ(family.id, "@F2@");
+    EXPECT_EQ(family.wifeId, "");
+    ASSERT_EQ(family.childCount, 1);
+    EXPECT_EQ(family.childNames[0], "Baby /Berg/");
+    // No lookup of @VOID@, so no error box.
+    EXPECT_EQ(Boxes(), "");
 }
 
 TEST_F(PersonLookupTest, LoadsFamiliesParentsAndNames)

@@ -1,0 +1,30 @@
+// The bytes of a GEDCOM file as Unicode characters: UTF-8 files as they are,
+// ANSEL files by their table, everything else as Windows-1252.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+enum class DisplayEncoding { Windows1252, Utf8, Ansel };
+
+// The encoding the labels of the file being indexed are cut and sorted in; set
+// before its indexing starts and only read while it runs.
+extern DisplayEncoding LabelEncoding;
+
+// UTF-8 when the file begins with a byte order mark or its header says
+// CHAR UTF-8; ANSEL when it says CHAR ANSEL; otherwise Windows-1252.
+DisplayEncoding ChooseDisplayEncoding(bool fileHasBom, std::string_view characterSet);
+
+// The characters of text, into out, which needs room for one per byte; returns
+// how many. A byte sequence that is not valid in the encoding reads as
+// Windows-1252 rather than vanishing. ANSEL's accents, written before their
+// letter, come after it, composed with it where Unicode has the pair as one character.
+std::size_t DecodeCodePoints(std::string_view text, DisplayEncoding encoding, char32_t* out);
+
+void AppendUtf8(std::string& out, char32_t c);
+
+// The length of the longest beginning of text, at most room bytes, that ends
+// between two characters: never inside a UTF-8 sequence, nor between an ANSEL
+// accent and its letter.
+std::size_t WholeCharacters(std::string_view text, std::size_t room, DisplayEncoding encoding);
