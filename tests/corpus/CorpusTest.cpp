@@ -11,6 +11,7 @@
 
 #include "engine/FileOpening.h"
 #include "engine/IndexThread.h"
+#include "engine/NameFormatting.h"
 #include "engine/RecordIndex.h"
 #include "platform/win/WinCore.h"
 #include "queries/FamilyLookup.h"
@@ -49,26 +50,26 @@ const Rejected RejectedFiles[] = {
     { "555SAMPLE16LE.GED", 2, "Not a supported GEDCOM file" },
 };
 
+// Where the person with this id stands in the sorted list.
+ULONG PersonMatchPosition(std::string_view id)
+{
+    IndexMatches matches = PersonMatches(id);
+    ULONG position = 0;
+    EXPECT_TRUE(matches.Next(position)) << id;
+    return position;
+}
+
 fs::path DataFolder()
 {
     return fs::path(KINSCROLL_SHARED_DATA);
 }
 
-// The order persons are listed in: letters folded to lower case, bytes unsigned.
-int CompareLabelsForTest(std::string_view a, std::string_view b)
+// The key persons are listed by, compared as unsigned bytes.
+std::string SortKeyForTest(std::string_view label)
 {
-    std::size_t length = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < length; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    unsigned char key[MaxSortKeyLength];
+    std::size_t length = LabelSortKey(label, key);
+    return std::string(reinterpret_cast<const char*>(key), length);
 }
 
 class Corpus : public ::testing::Test {
@@ -94,11 +95,11 @@ protected:
         EXPECT_EQ(FirstPersonId.view(), RecordTable[PersonIndex[0]].id.view()) << name;
         EXPECT_EQ(LastPersonId.view(), RecordTable[PersonIndex[persons - 1]].id.view()) << name;
 
+        // In key order, and persons with equal keys in file order.
         for (ULONG p = 0; p + 1 < persons; ++p) {
-            EXPECT_LE(CompareLabelsForTest(RecordTable[PersonIndex[p]].label.view(),
-                          RecordTable[PersonIndex[p + 1]].label.view()),
-                0)
-                << name << " at " << p;
+            std::string key = SortKeyForTest(RecordTable[PersonIndex[p]].label.view());
+            std::string next = SortKeyForTest(RecordTable[PersonIndex[p + 1]].label.view());
+            EXPECT_TRUE(key < next || (key == next && PersonIndex[p] < PersonIndex[p + 1])) << name << " at " << p;
         }
 
         ULONG steps = 0;
@@ -211,6 +212,50 @@ TEST_F(Corpus, EveryFileInTheFolderOpensOrIsRefusedCleanly)
     }
 }
 
+// Persons whose first NAME or FAMC is not their last, whose dates are longer
+// than 19 characters or lie beside a citation's, or whose label has letters
+// beyond ASCII: what they show.
+TEST_F(Corpus, PersonsShowTheirFirstNameAndParentsTheirEventsDatesAndTheirLetters)
+{
+    if (!fs::is_directory(DataFolder()))
+        GTEST_SKIP() << "no public GEDCOM files at " << DataFolder();
+    enum Field { Label, Name, Birth, Death, Father, Mother };
+    struct Shown {
+        const char* file;
+        const char* id;
+        Field field;
+        const char* value;
+    } shown[] = {
+        { "555SAMPLE.GED", "@I3@", Mother, "@I2@" },
+        { "sample-5.51.ged", "@3@", Mother, "@2@" },
+        { "TGC55C.ged", "@PERSON1@", Name, "Joseph Tag /Torture/" },
+        { "TGC55C.ged", "@PERSON1@", Father, "@PERSON5@" },
+        { "TGC55C.ged", "@PERSON1@", Mother, "" },
+        { "TGC55C.ged", "@PERSON8@", Birth, "BET MAY 1979 AND AUG 1979" },
+        { "TGC55C.ged", "@PERSON8@", Death, "FROM APR 2000 TO 5 MAR 2001" },
+        { "TGC55CLF.ged", "@PERSON8@", Birth, "BET MAY 1979 AND AUG 1979" },
+        { "allged.ged", "@PERSON1@", Name, "given name /surname/jr." },
+        { "allged.ged", "@PERSON1@", Birth, "31 DEC 1997" },
+        { "allged.ged", "@PERSON1@", Death, "BET 31 DEC 1997 AND 1 JAN 1998" },
+        { "pres2020.ged", "@I1561@", Name, "Elizabeth Ann /Bloomer/" },
+        { "pres2020.ged", "@I2186@", Label, "Zeln\xC3\xAD\xC4\x8Dkov\xC3\xA1, Ivana " },
+        { "royal92.ged", "@I2148@", Name, "Elizabeth of_Saxe- Hildburghausen/Albertin/" },
+    };
+    std::string open;
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(std::string(s.file) + " " + s.id);
+        if (open != s.file) {
+            ASSERT_TRUE(OpenAndIndex(DataFolder() / s.file));
+            open = s.file;
+        }
+        ASSERT_EQ(LoadPersonView(SearchThis, s.id), 1);
+        std::string values[] = { RecordTable[PersonIndex[PersonMatchPosition(s.id)]].label.c_str(), PersonView.name.c_str(),
+            PersonView.birth.c_str(), PersonView.death.c_str(), PersonView.fatherId.c_str(),
+            PersonView.motherId.c_str() };
+        EXPECT_EQ(values[s.field], s.value);
+    }
+}
+
 TEST_F(Corpus, TheBundledSampleFamilyOpensWithItsPersons)
 {
     fs::path path = fs::path(KINSCROLL_SOURCE_DIR) / "resources" / "SampleFamily.ged";
@@ -223,6 +268,12 @@ TEST_F(Corpus, TheBundledSampleFamilyOpensWithItsPersons)
     EXPECT_EQ(HeaderInfo.fileName.view(), "SampleFamily.ged");
     EXPECT_EQ(HeaderInfo.submitterCount, 4);
     EXPECT_GT(HeaderInfo.submissionCount, 0);
+    // Labels keep their letters, and dates are the events' own, not their citations'.
+    EXPECT_EQ(RecordTable[PersonIndex[PersonMatchPosition("@I1@")]].label, "Bj\xC3\xB6rklund, J\xC3\xBCrgen ");
+    ASSERT_EQ(LoadPersonView(SearchThis, "@I1@"), 1);
+    EXPECT_EQ(PersonView.death, "11 MAY 1869");
+    ASSERT_EQ(LoadPersonView(SearchThis, "@I87@"), 1);
+    EXPECT_EQ(PersonView.birth, "9 DEC 1871");
     EXPECT_TRUE(WinRecordedMessageBoxes().empty());
 }
 

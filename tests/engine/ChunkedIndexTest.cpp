@@ -16,6 +16,7 @@
 #include "engine/IndexThread.h"
 #include "engine/NameFormatting.h"
 #include "engine/RecordIndex.h"
+#include "engine/TextDecoding.h"
 #include "queries/PersonLookup.h"
 #include "tests/engine/GedFixture.h"
 #include "tools/gedgen/GedGen.h"
@@ -179,14 +180,13 @@ TEST_F(ChunkedIndexTest, AgreesOnTheFileNamedByTheEnvironment)
     EXPECT_GT(ExpectSameOutcome(path), 1u);
     // And the persons of a large file, sorted on several threads, stand as a stable sort puts them.
     std::vector<ULONG> expected(PersonIndex, PersonIndex + PersonIndexCount);
-    auto fold = [](const IndexEntry& entry) {
-        std::string text = entry.label.c_str();
-        for (char& c : text)
-            c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-        return text;
+    auto key = [](const IndexEntry& entry) {
+        unsigned char bytes[MaxSortKeyLength];
+        std::size_t length = LabelSortKey(entry.label.view(), bytes);
+        return std::string(reinterpret_cast<const char*>(bytes), length);
     };
     std::stable_sort(expected.begin(), expected.end(),
-        [&](ULONG a, ULONG b) { return fold(RecordTable[a]) < fold(RecordTable[b]); });
+        [&](ULONG a, ULONG b) { return key(RecordTable[a]) < key(RecordTable[b]); });
     SortPersons();
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), PersonIndex));
 }
@@ -231,6 +231,24 @@ std::string OddRecords(int copies, const std::string& end, bool zeros = true)
     return lines;
 }
 
+// Persons whose labels come from further down their records, in letters of
+// several bytes, some cut at 40 inside a character.
+std::string LaterLabels(int copies, const std::string& end)
+{
+    std::string lines;
+    for (int i = 0; i < copies; ++i) {
+        std::string n = std::to_string(i);
+        lines += "0 @I" + n + "@ INDI" + end + "1 RIN " + n + end + "1 SEX M" + end + "1 _UID 9F" + n + end
+            + "2 NAME Deep /Name/" + end + "1 NAME Karl" + n + " /\xC3\x89k/" + end + "1 NAME Second /Name/" + end;
+        lines += "0 @I" + n + "t@ INDI" + end + "1 SEX F" + end + "1 TITL Countess " + n + end + "1 TITL Other" + end;
+        lines += "0 @I" + n + "u@ INDI" + end + "1 BIRT" + end + "2 DATE 1900" + end + "1 DEAT" + end;
+        lines += "0 @I" + n + "v@ INDI" + end + "1 NAME " + std::string(30, 'g') + " /\xC3\x98" "berg" + n + "/" + end;
+        lines += "0 @I" + n + "w@ INDI" + end + "1 TITL " + std::string(39, 't') + "\xE2\x82\xAC" + end;
+        lines += "0 @F" + n + "@ FAM \xC3\xA9" + std::string(40, 'f') + end + "1 HUSB @VOID@" + end;
+    }
+    return lines;
+}
+
 TEST_F(ChunkedIndexTest, AgreesOnOddRecordsWithEveryLineEnd)
 {
     for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
@@ -243,6 +261,19 @@ TEST_F(ChunkedIndexTest, AgreesOnOddRecordsWithEveryLineEnd)
         ExpectSameOutcome(folder.Write("notrlr.ged", body));
         ExpectSameOutcome(folder.Write("bom.ged", "\xEF\xBB\xBF" + body + "0 TRLR" + end));
     }
+}
+
+TEST_F(ChunkedIndexTest, AgreesOnPersonLabelsFoundFurtherDownInEveryEncoding)
+{
+    for (DisplayEncoding encoding : { DisplayEncoding::Utf8, DisplayEncoding::Ansel, DisplayEncoding::Windows1252 }) {
+        SCOPED_TRACE(int(encoding));
+        LabelEncoding = encoding;
+        for (const char* end : { "\r\n", "\n" }) {
+            std::string body = "0 HEAD" + std::string(end) + LaterLabels(200, end) + OddRecords(20, end, false);
+            EXPECT_GT(ExpectSameOutcome(folder.Write("later.ged", body + "0 TRLR" + end)), 1u);
+        }
+    }
+    LabelEncoding = DisplayEncoding::Windows1252;
 }
 
 TEST_F(ChunkedIndexTest, AgreesWhenTheFileIsAllOneLineOrAllBlank)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/NameFormatting.h"
 #include "engine/RecordIndex.h"
 #include "queries/PersonLookup.h"
 #include "tests/engine/GedFixture.h"
@@ -44,6 +45,7 @@ protected:
     }
 
     void ExpectStableFoldedOrder(int persons);
+    void ExpectStableKeyOrder(int persons);
 
     FixtureFolder folder;
 };
@@ -102,6 +104,40 @@ TEST_F(IndexThreadTest, SortsPersonsByFoldedLabelKeepingFileOrderForEqualOnes)
     EXPECT_EQ(LastPersonId, "@I1@");
 }
 
+TEST_F(IndexThreadTest, SortsLabelsByTheirPlainLettersInTheFilesEncoding)
+{
+    // Each file: its header's character set, then NAME values in file order, and
+    // the order they sort in (numbers counting from 1 in file order).
+    struct Case {
+        const char* what;
+        const char* characterSet;
+        std::vector<std::string> names;
+        std::vector<std::string> ids;
+    } cases[] = {
+        { "UTF-8: É with E, Ø as o, ß as ss, equal keys in file order", "UTF-8",
+            { "Anna /\xC3\x89k/", "Bo /Ek/", "Cy /Ez/", "Per /\xC3\x98" "berg/", "Per /Nord/", "Per /Pa/",
+                "Hans /Stra\xC3\x9F" "e/", "Hans /Strasse/", "Hans /Strat/", "Hans /M\xC3\xBCller/",
+                "Hans /Muller/", "Hans /MULLER/" },
+            { "@I1@", "@I2@", "@I3@", "@I10@", "@I11@", "@I12@", "@I5@", "@I4@", "@I6@", "@I7@", "@I8@", "@I9@" } },
+        { "ANSEL: an accent before its letter sorts as the letter", "ANSEL",
+            { "Anna /\xE2" "Ek/", "Bo /Ek/", "Cy /Ez/", "Per /\xB2" "berg/", "Ole /Nord/", "Ida /\xE8Oz/" },
+            { "@I1@", "@I2@", "@I3@", "@I5@", "@I4@", "@I6@" } },
+        { "Windows-1252: the same letters in one byte each", "ANSI",
+            { "Anna /\xC9k/", "Bo /Ek/", "Cy /Ez/", "Per /\xD8" "berg/", "Ole /Nord/", "Hans /Stra\xDF" "e/",
+                "Hans /Strat/" },
+            { "@I1@", "@I2@", "@I3@", "@I5@", "@I4@", "@I6@", "@I7@" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string lines = std::string("0 HEAD\n1 CHAR ") + c.characterSet + "\n";
+        for (std::size_t i = 0; i < c.names.size(); ++i)
+            lines += "0 @I" + std::to_string(i + 1) + "@ INDI\n1 NAME " + c.names[i] + "\n";
+        Index(lines + "0 TRLR\n");
+        EXPECT_EQ(PersonIds(), c.ids);
+        CloseGedFile();
+    }
+}
+
 TEST_F(IndexThreadTest, SortGivesTheOrderOfAStableSortWithTheFoldedComparison)
 {
     // Labels that share long beginnings, differ only in case, or in their last characters;
@@ -135,6 +171,41 @@ void IndexThreadTest::ExpectStableFoldedOrder(int persons)
     std::stable_sort(expected.begin(), expected.end(), [&](ULONG a, ULONG b) {
         return fold(RecordTable[a].label.c_str()) < fold(RecordTable[b].label.c_str());
     });
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), PersonIndex));
+}
+
+TEST_F(IndexThreadTest, SortOfLettersBeyondAsciiIsAStableSortByTheirKeys)
+{
+    for (int persons : { 3000, 70000 }) {
+        SCOPED_TRACE(persons);
+        ExpectStableKeyOrder(persons);
+    }
+}
+
+void IndexThreadTest::ExpectStableKeyOrder(int persons)
+{
+    std::mt19937 random(12);
+    // Letters that sort as others (É, é, ß, Ø), begin a key (Ø at the start goes
+    // to the bucket of o), or make the key longer than the label (ß, Æ).
+    const char* pieces[] = { "e", "E", "\xC3\x89", "\xC3\xA9", "ss", "\xC3\x9F", "o", "\xC3\x98", "ae", "\xC3\x86",
+        "\xE2\x82\xAC", "z" };
+    std::string lines = "0 HEAD\n1 CHAR UTF-8\n";
+    for (int i = 0; i < persons; ++i) {
+        std::string label;
+        int length = int(random() % 24);
+        for (int j = 0; j < length; ++j)
+            label += pieces[random() % 12];
+        lines += "0 @I" + std::to_string(i) + "@ INDI " + label + "\n";
+    }
+    Index(lines + "0 TRLR\n");
+    auto key = [](ULONG entry) {
+        unsigned char bytes[MaxSortKeyLength];
+        std::size_t length = LabelSortKey(RecordTable[entry].label.view(), bytes);
+        return std::string(reinterpret_cast<const char*>(bytes), length);
+    };
+    std::vector<ULONG> expected(PersonIndex, PersonIndex + PersonIndexCount);
+    std::sort(expected.begin(), expected.end());
+    std::stable_sort(expected.begin(), expected.end(), [&](ULONG a, ULONG b) { return key(a) < key(b); });
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), PersonIndex));
 }
 
