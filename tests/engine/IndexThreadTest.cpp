@@ -126,10 +126,13 @@ TEST_F(IndexThreadTest, SortsLabelsByTheirPlainLettersInTheFilesEncoding)
             { "Anna /\xC9k/", "Bo /Ek/", "Cy /Ez/", "Per /\xD8" "berg/", "Ole /Nord/", "Hans /Stra\xDF" "e/",
                 "Hans /Strat/" },
             { "@I1@", "@I2@", "@I3@", "@I5@", "@I4@", "@I6@", "@I7@" } },
+        { "a byte order mark says UTF-8 without a character set", "",
+            { "Per /\xC3\x98" "berg/", "Ole /Nord/", "Ida /Pa/" }, { "@I2@", "@I1@", "@I3@" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string lines = std::string("0 HEAD\n1 CHAR ") + c.characterSet + "\n";
+        std::string lines = *c.characterSet ? std::string("0 HEAD\n1 CHAR ") + c.characterSet + "\n"
+                                             : std::string("\xEF\xBB\xBF" "0 HEAD\n");
         for (std::size_t i = 0; i < c.names.size(); ++i)
             lines += "0 @I" + std::to_string(i + 1) + "@ INDI\n1 NAME " + c.names[i] + "\n";
         Index(lines + "0 TRLR\n");

@@ -149,3 +149,32 @@ TEST_F(ShellTest, F1InTheFileDialogShowsItsHelpPanel)
     EXPECT_FALSE(BusyPointer) << "a cancelled dialog gives the arrow back";
     EXPECT_EQ(PersonView.id, "@I4@");
 }
+
+TEST_F(ShellTest, TheListsShowLabelsInTheFilesOwnLetters)
+{
+    Start(Write("ansel.ged",
+        "0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 RIN 1\n1 NAME Hans /M\xE8uller/\n"
+        "0 @F1@ FAM Gr\xE8un\n0 @N1@ NOTE \xE2\x45tienne \xA5sa\n0 TRLR\n"));
+    struct Case {
+        USHORT command, dialog, listBox;
+        const char* row;
+    } cases[] = {
+        { IDM_BYNAME, IDD_SELECTNAME, IDC_NAMELIST, "Müller, Hans " },
+        { IDM_BYFAMILY, IDD_SELECTFAMILY, IDC_FAMILYSELECTLIST, " F1 Grün" },
+        { IDM_OTHERRECORDS, IDD_SELECTRECORD, IDC_RECORDLIST, "NOTE  N1 Étienne Æsa" },
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> rows;
+        backend().Then([&] {
+            HWND dialog = HeadlessOpenDialog(c.dialog);
+            if (!dialog)
+                return false;
+            rows = Rows(dialog, c.listBox);
+            WinInputButton(WinWindowFromID(dialog, DID_CANCEL));
+            return true;
+        });
+        Command(c.command);
+        ASSERT_FALSE(rows.empty()) << c.row;
+        EXPECT_EQ(rows.back(), c.row);
+    }
+}

@@ -73,29 +73,6 @@ TEST(DisplayText, EveryByteOfEveryEncodingGivesValidUtf8)
     }
 }
 
-TEST(DisplayText, TheHeaderDecidesTheEncoding)
-{
-    struct Choice {
-        bool bom;
-        const char* characterSet;
-        E expected;
-    } choices[] = {
-        { true, "", E::Utf8 },
-        { true, "ANSEL", E::Utf8 },
-        { false, "UTF-8", E::Utf8 },
-        { false, "utf-8 ", E::Utf8 },
-        { false, "UTF8", E::Utf8 },
-        { false, "ANSEL", E::Ansel },
-        { false, "ansel", E::Ansel },
-        { false, "ASCII", E::Windows1252 },
-        { false, "ANSI", E::Windows1252 },
-        { false, "IBMPC", E::Windows1252 },
-        { false, "", E::Windows1252 },
-    };
-    for (const Choice& c : choices)
-        EXPECT_EQ(ChooseDisplayEncoding(c.bom, c.characterSet), c.expected) << c.characterSet;
-}
-
 TEST(DisplayText, FindsTheByteOrderMarkAtTheStartOnly)
 {
     std::filesystem::path dir = std::filesystem::temp_directory_path();

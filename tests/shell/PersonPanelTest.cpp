@@ -56,6 +56,32 @@ TEST_F(ShellTest, ValuesStandAfterTheirLabelsAndTheDeathValueAtItsFixedPlace)
     EXPECT_EQ(FatherRect.xRight - FatherRect.xLeft, CharWidth);
 }
 
+TEST_F(ShellTest, ALongBirthValuePushesTheDeathColumnPastItsEnd)
+{
+    std::string name = "Anna Maria Theodora Wilhelmina Augusta Fredrika Charlotta Eleonora Ulrika Lovisa Sofia "
+                       "/Lindstroem-Fredriksson-Holm/";
+    std::string birth = "BET 12 JAN 1900 AND 14 FEB 1901 ca."; // 35 characters
+    std::string death = "FROM 1 APR 2000 TO 25 MAR 2001 ca.";
+    Start(Write("long.ged",
+        "0 HEAD\n0 @I1@ INDI\n1 NAME " + name + "\n1 BIRT\n2 DATE " + birth + "\n1 DEAT\n2 DATE " + death
+            + "\n0 TRLR\n"));
+    ASSERT_EQ(birth.size(), 35u);
+    const DrawOp* person = PanelText(" I1    " + name);
+    const DrawOp* born = PanelText(birth);
+    const DrawOp* label = PanelText("Death: ");
+    const DrawOp* died = PanelText(death);
+    ASSERT_NE(person, nullptr) << "the name shows whole";
+    ASSERT_NE(born, nullptr);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(died, nullptr);
+    EXPECT_EQ(person->rect.xRight - person->rect.xLeft, TextWidth(" I1    " + name));
+    EXPECT_EQ(born->rect.xRight - born->rect.xLeft, TextWidth(birth));
+    // The death label and value keep their distance to each other, both after the birth value.
+    EXPECT_GT(label->rect.xLeft, born->rect.xRight);
+    EXPECT_EQ(died->rect.xLeft - label->rect.xLeft, 200 + 2 * TextWidth("Death: ") - (TextWidth("Birth: ") + 5 + 200));
+    EXPECT_EQ(died->rect.xRight - died->rect.xLeft, TextWidth(death));
+}
+
 TEST_F(ShellTest, DoubleClickingAParentsValueMakesThatParentCurrent)
 {
     Start(Write("small.ged", SmallFamily));
