@@ -44,6 +44,16 @@ protected:
         return ids;
     }
 
+    // Whether PersonIndex stands as a stable sort of the persons in file order
+    // by key(entry), compared as unsigned bytes, puts them.
+    template <typename Key> static bool IsStableSortBy(Key key)
+    {
+        std::vector<ULONG> expected(PersonIndex, PersonIndex + PersonIndexCount);
+        std::sort(expected.begin(), expected.end());
+        std::stable_sort(expected.begin(), expected.end(), [&](ULONG a, ULONG b) { return key(a) < key(b); });
+        return std::equal(expected.begin(), expected.end(), PersonIndex);
+    }
+
     void ExpectStableFoldedOrder(int persons);
     void ExpectStableKeyOrder(int persons);
 
@@ -164,17 +174,12 @@ void IndexThreadTest::ExpectStableFoldedOrder(int persons)
         lines += "0 @I" + std::to_string(i) + "@ INDI " + label + "\n";
     }
     Index(lines + "0 TRLR\n");
-    std::vector<ULONG> expected(PersonIndex, PersonIndex + PersonIndexCount);
-    std::sort(expected.begin(), expected.end());
-    auto fold = [](std::string text) {
+    EXPECT_TRUE(IsStableSortBy([](ULONG entry) {
+        std::string text = RecordTable[entry].label.c_str();
         for (char& c : text)
             c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
         return text;
-    };
-    std::stable_sort(expected.begin(), expected.end(), [&](ULONG a, ULONG b) {
-        return fold(RecordTable[a].label.c_str()) < fold(RecordTable[b].label.c_str());
-    });
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), PersonIndex));
+    }));
 }
 
 TEST_F(IndexThreadTest, SortOfLettersBeyondAsciiIsAStableSortByTheirKeys)
@@ -201,15 +206,11 @@ void IndexThreadTest::ExpectStableKeyOrder(int persons)
         lines += "0 @I" + std::to_string(i) + "@ INDI " + label + "\n";
     }
     Index(lines + "0 TRLR\n");
-    auto key = [](ULONG entry) {
+    EXPECT_TRUE(IsStableSortBy([](ULONG entry) {
         unsigned char bytes[MaxSortKeyLength];
         std::size_t length = LabelSortKey(RecordTable[entry].label.view(), bytes);
         return std::string(reinterpret_cast<const char*>(bytes), length);
-    };
-    std::vector<ULONG> expected(PersonIndex, PersonIndex + PersonIndexCount);
-    std::sort(expected.begin(), expected.end());
-    std::stable_sort(expected.begin(), expected.end(), [&](ULONG a, ULONG b) { return key(a) < key(b); });
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), PersonIndex));
+    }));
 }
 
 TEST_F(IndexThreadTest, OnePersonIsFirstAndLast)
