@@ -103,6 +103,20 @@ TEST_F(IndexThreadTest, LabelsPersonsFromTheirFirstNameElseTheirFirstTitle)
             "Duke of a very long and winding name of ", " N1 " }));
 }
 
+TEST_F(IndexThreadTest, LabelsKeepTheirLettersAndAreCutBetweenCharacters)
+{
+    // In a UTF-8 file the 40th byte of each label below begins a character of
+    // two or three bytes, which goes whole or not at all.
+    Index("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Fran\xC3\xA7ois /" + std::string(31, 's') + "\xC3\xA9/\n"
+        + "0 @I2@ INDI\n1 TITL " + std::string(39, 't') + "\xE2\x82\xAC\n"
+        + "0 @N1@ NOTE " + std::string(35, 'n') + "\xC3\xA9\n"
+        + "0 @I3@ INDI\n1 NAME Ren\xC3\xA9\x01 /M\xC3\xBCller/\n0 TRLR\n");
+    EXPECT_EQ(RecordTable[1].label.view(), std::string(31, 's') + "\xC3\xA9, Fran");
+    EXPECT_EQ(RecordTable[2].label.view(), std::string(39, 't'));
+    EXPECT_EQ(RecordTable[3].label.view(), " N1 " + std::string(35, 'n'));
+    EXPECT_EQ(RecordTable[4].label.view(), "M\xC3\xBCller, Ren\xC3\xA9 ");
+}
+
 TEST_F(IndexThreadTest, SortsPersonsByFoldedLabelKeepingFileOrderForEqualOnes)
 {
     Index("0 HEAD\n0 @I1@ INDI\n1 NAME Ulf /Bergman/\n0 @I2@ INDI\n1 NAME Anna /Berg/\n0 @I3@ INDI\n1 SEX M\n"
