@@ -3,6 +3,10 @@
 // stays, so that a name keeps its letters in whatever encoding the file uses.
 #include "engine/NameFormatting.h"
 
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
 #include "engine/TextDecoding.h"
 
 LabelText FormattedName;
@@ -50,31 +54,22 @@ inline bool IsCombiningMark(char32_t c)
     return c >= 0x0300 && c <= 0x036F;
 }
 
-std::size_t PutUtf8(unsigned char* out, std::size_t at, char32_t c)
-{
-    std::string bytes;
-    AppendUtf8(bytes, c);
-    for (char b : bytes)
-        out[at++] = static_cast<unsigned char>(b);
-    return at;
-}
-
 } // namespace
 
 LabelText FormatNameText(std::string_view nameValue)
 {
-    FixedText<256> filtered;
+    // Plain arrays: every person is formatted, and a text field would be zeroed first.
+    char filtered[256];
     std::size_t length = 0;
     for (unsigned char c : nameValue.substr(0, 255)) {
         if (c >= 0x20 && c != 0x7F)
             filtered[length++] = char(c);
     }
-    filtered[length] = '\0';
 
     // Tokens are the runs between slashes; empty runs are none.
     std::string_view tokens[2];
     int found = 0;
-    std::string_view rest = filtered.view();
+    std::string_view rest(filtered, length);
     while (found < 2 && !rest.empty()) {
         std::size_t start = rest.find_first_not_of('/');
         if (start == std::string_view::npos)
@@ -87,17 +82,23 @@ LabelText FormatNameText(std::string_view nameValue)
     std::string_view given = found >= 1 ? tokens[0] : std::string_view();
     std::string_view surname = found >= 2 ? tokens[1] : std::string_view("?");
 
-    // Joined whole before the cut, so that the cut sees whole characters.
-    FixedText<2 * 256 + 2> joined;
-    joined.Append(surname);
-    joined.Append(", ");
-    joined.Append(given);
-    for (std::size_t i = 0; joined[i] != '\0'; ++i) {
+    // Joined before the cut with a few bytes more than the label holds, enough
+    // for the cut to see whether the character at the 40th byte ends there.
+    constexpr std::size_t Seen = LabelLength + 4;
+    char joined[2 * Seen + 2];
+    std::size_t used = 0;
+    for (std::string_view part : { surname, std::string_view(", "), given }) {
+        part = part.substr(0, Seen);
+        std::memcpy(joined + used, part.data(), part.size());
+        used += part.size();
+    }
+    used = std::min(used, Seen);
+    for (std::size_t i = 0; i < used; ++i) {
         if (joined[i] == '_')
             joined[i] = ' ';
     }
     LabelText label;
-    AppendToLabel(label, joined.view());
+    AppendToLabel(label, std::string_view(joined, used));
     return label;
 }
 
@@ -160,9 +161,9 @@ std::size_t LabelSortKey(std::string_view label, unsigned char (&key)[MaxSortKey
             continue;
         } else if (c >= FirstFolded && c < 0x250 && *LatinFolds[c - FirstFolded]) {
             for (const char32_t* f = LatinFolds[c - FirstFolded]; *f; ++f)
-                length = PutUtf8(key, length, *f);
+                length += EncodeUtf8(*f, key + length);
         } else {
-            length = PutUtf8(key, length, c);
+            length += EncodeUtf8(c, key + length);
         }
     }
     return length;

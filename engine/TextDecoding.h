@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 enum class DisplayEncoding { Windows1252, Utf8, Ansel };
@@ -22,7 +21,31 @@ DisplayEncoding ChooseDisplayEncoding(bool fileHasBom, std::string_view characte
 // letter, come after it, composed with it where Unicode has the pair as one character.
 std::size_t DecodeCodePoints(std::string_view text, DisplayEncoding encoding, char32_t* out);
 
-void AppendUtf8(std::string& out, char32_t c);
+// Writes c in UTF-8 to out, which has room for four bytes, and returns how
+// many it took. Inline, since the sort writes every letter of a key with it.
+inline std::size_t EncodeUtf8(char32_t c, unsigned char* out)
+{
+    if (c < 0x80) {
+        out[0] = static_cast<unsigned char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+        out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+        out[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
+    out[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    return 4;
+}
 
 // The length of the longest beginning of text, at most room bytes, that ends
 // between two characters: never inside a UTF-8 sequence, nor between an ANSEL

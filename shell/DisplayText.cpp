@@ -24,7 +24,9 @@ std::string DecodeForDisplay(std::string_view text, DisplayEncoding encoding)
     std::size_t count = DecodeCodePoints(text, encoding, characters.data());
     std::string out;
     out.reserve(text.size() + 8);
-    for (std::size_t i = 0; i < count; ++i)
-        AppendUtf8(out, characters[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned char bytes[4];
+        out.append(reinterpret_cast<const char*>(bytes), EncodeUtf8(characters[i], bytes));
+    }
     return out;
 }
