@@ -54,6 +54,23 @@ protected:
         return std::equal(expected.begin(), expected.end(), PersonIndex);
     }
 
+    // Indexes persons whose labels are their level-0 values: up to maxPieces
+    // pieces drawn at random, after 0, 16 or 32 m's when longBeginnings is set.
+    void IndexRandomLabels(int persons, unsigned seed, const std::string& header,
+        const std::vector<std::string>& pieces, int maxPieces, bool longBeginnings)
+    {
+        std::mt19937 random(seed);
+        std::string lines = header;
+        for (int i = 0; i < persons; ++i) {
+            std::string label = longBeginnings ? std::string(random() % 3 * 16, 'm') : std::string();
+            int length = int(random() % unsigned(maxPieces));
+            for (int j = 0; j < length; ++j)
+                label += pieces[random() % pieces.size()];
+            lines += "0 @I" + std::to_string(i) + "@ INDI " + label + "\n";
+        }
+        Index(lines + "0 TRLR\n");
+    }
+
     void ExpectStableFoldedOrder(int persons);
     void ExpectStableKeyOrder(int persons);
 
@@ -177,17 +194,7 @@ TEST_F(IndexThreadTest, SortGivesTheOrderOfAStableSortWithTheFoldedComparison)
 
 void IndexThreadTest::ExpectStableFoldedOrder(int persons)
 {
-    std::mt19937 random(11);
-    const char* pieces[] = { "a", "A", "b", "_", "[", "z", "Z", "~", "?" };
-    std::string lines = "0 HEAD\n";
-    for (int i = 0; i < persons; ++i) {
-        std::string label = std::string(random() % 3 * 16, 'm');
-        int length = int(random() % 6);
-        for (int j = 0; j < length; ++j)
-            label += pieces[random() % 9];
-        lines += "0 @I" + std::to_string(i) + "@ INDI " + label + "\n";
-    }
-    Index(lines + "0 TRLR\n");
+    IndexRandomLabels(persons, 11, "0 HEAD\n", { "a", "A", "b", "_", "[", "z", "Z", "~", "?" }, 6, true);
     EXPECT_TRUE(IsStableSortBy([](ULONG entry) {
         std::string text = RecordTable[entry].label.c_str();
         for (char& c : text)
@@ -206,20 +213,11 @@ TEST_F(IndexThreadTest, SortOfLettersBeyondAsciiIsAStableSortByTheirKeys)
 
 void IndexThreadTest::ExpectStableKeyOrder(int persons)
 {
-    std::mt19937 random(12);
     // Letters that sort as others (É, é, ß, Ø), begin a key (Ø at the start goes
     // to the bucket of o), or make the key longer than the label (ß, Æ).
-    const char* pieces[] = { "e", "E", "\xC3\x89", "\xC3\xA9", "ss", "\xC3\x9F", "o", "\xC3\x98", "ae", "\xC3\x86",
-        "\xE2\x82\xAC", "z" };
-    std::string lines = "0 HEAD\n1 CHAR UTF-8\n";
-    for (int i = 0; i < persons; ++i) {
-        std::string label;
-        int length = int(random() % 24);
-        for (int j = 0; j < length; ++j)
-            label += pieces[random() % 12];
-        lines += "0 @I" + std::to_string(i) + "@ INDI " + label + "\n";
-    }
-    Index(lines + "0 TRLR\n");
+    IndexRandomLabels(persons, 12, "0 HEAD\n1 CHAR UTF-8\n",
+        { "e", "E", "\xC3\x89", "\xC3\xA9", "ss", "\xC3\x9F", "o", "\xC3\x98", "ae", "\xC3\x86", "\xE2\x82\xAC", "z" },
+        24, false);
     EXPECT_TRUE(IsStableSortBy([](ULONG entry) {
         unsigned char bytes[MaxSortKeyLength];
         std::size_t length = LabelSortKey(RecordTable[entry].label.view(), bytes);
