@@ -12,7 +12,9 @@ constexpr int MaxFamilyListEntries = 100;
 struct FamilyListEntry {
     IdText personId; // the other spouse, or the child
     IdText familyId; // on a spouse line; empty on a child line
-    FixedText<101> displayText; // room for the longest line with the longest ids
+    // Room for the longest line: the spouse line with ids of 23 characters and a
+    // name of 120 (23 + 8 + 23 + 3 + 120).
+    FixedText<178> displayText;
 };
 
 struct FamilyListLines {

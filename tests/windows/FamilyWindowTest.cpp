@@ -46,6 +46,28 @@ bool MoreFamilyInfoDisabled()
 
 } // namespace
 
+TEST_F(ShellTest, TheLongestIdsAndNamesShowWhole)
+{
+    std::string name = std::string(60, 'w') + " /" + std::string(57, 'B') + "/"; // 120 characters
+    std::string wife = "@W" + std::string(20, '2') + "@";
+    std::string family = "@F" + std::string(20, '3') + "@";
+    std::string child = "@C" + std::string(20, '4') + "@";
+    Start(Write("long.ged",
+        "0 HEAD\n0 @H@ INDI\n1 NAME Abe /Aaron/\n1 FAMS " + family + "\n0 " + wife + " INDI\n1 NAME " + name
+            + "\n0 " + child + " INDI\n1 NAME " + name + "\n0 " + family + " FAM\n1 HUSB @H@\n1 WIFE " + wife
+            + "\n1 CHIL " + child + "\n0 TRLR\n"));
+    ASSERT_EQ(name.size(), 120u);
+    ASSERT_EQ(wife.size(), IdLength);
+    ASSERT_EQ(LoadPersonView(SearchThis, "@H@"), 1);
+    Command(IDM_SHOWFAMILY);
+    RunUntil([] { return FamilyWindowOpen && FamilyListCreated; });
+    std::vector<std::string> rows = ListRows();
+    ASSERT_EQ(rows.size(), 2u);
+    auto shown = [](const std::string& id) { return " " + id.substr(1, id.size() - 2) + " "; };
+    EXPECT_EQ(rows[0], shown(family) + " SPOUSE " + shown(wife) + "   " + name);
+    EXPECT_EQ(rows[1], "     " + shown(child) + "   " + name);
+}
+
 TEST_F(ShellTest, TheSpouseLineNamesTheOtherSpouseAndTheChildrenFollowInOrder)
 {
     Start(Write("small.ged", SmallFamily));
