@@ -4,6 +4,7 @@
 // the file before it open and current, with its index, header and listings.
 #include "engine/FileOpening.h"
 
+#include <atomic>
 #include <string_view>
 #include <utility>
 
@@ -44,6 +45,9 @@ struct SavedFile {
     bool personViewValid = false;
 };
 SavedFile Previous;
+
+// The main window has been told that the open file changed.
+std::atomic<bool> ChangeReported { false };
 
 void SetFileAside()
 {
@@ -199,6 +203,8 @@ int OpenGedFile(const char* path)
         FileErrorCode = opened == ERROR_FILE_TOO_LARGE ? FileTooLarge : 1;
         WinAlarm(HWND_DESKTOP, WA_ERROR);
     } else {
+        // The watch over the file begins with the open, so that no later change goes unseen.
+        DosCheckFile(file);
         FixedText<256> previousPath = CurrentFilePath;
         CurrentFilePath = path;
         HFILE previous = GedFile;
@@ -208,6 +214,7 @@ int OpenGedFile(const char* path)
         if (CheckGedHeader() == 0) {
             CloseFile(previous);
             ReleaseSavedFile();
+            ChangeReported.store(false);
             result = 1;
         } else {
             CloseFile(file);
@@ -348,6 +355,15 @@ void ResetIndex()
     ULONG fileSize = 0;
     DosQueryFileSize(GedFile, &fileSize);
     RenewIndexTables(fileSize);
+}
+
+bool GedFileUnchanged(bool thorough)
+{
+    if (GedFile == 0 || DosCheckFile(GedFile, thorough) != ERROR_FILE_CHANGED)
+        return true;
+    if (!ChangeReported.exchange(true))
+        WinPostMsg(MainClient.load(), UM_FILECHANGED, 0, 0);
+    return false;
 }
 
 void CloseGedFile()

@@ -43,6 +43,14 @@ void ReadSubmitter();
 void ReadSubmission();
 void ResetIndex();
 
+// False, and from then on until another file is accepted, once the open file
+// has changed on disk: its index no longer fits it and nothing more is read
+// from it. The first time, UM_FILECHANGED goes to the main window, which has
+// the file opened again. Cheap enough to ask before every lookup and listing;
+// a thorough check, for the end of the indexing, looks at the file's path in
+// any case.
+bool GedFileUnchanged(bool thorough = false);
+
 // For program end: stops the indexing, closes the file and releases the
 // per-file storage.
 void CloseGedFile();

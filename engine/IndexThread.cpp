@@ -403,6 +403,13 @@ void IndexThread(ULONG)
         return;
     int loaded = LoadPersonView(SearchThis, FirstPersonId);
     int running = Running;
+    // The index of a file that changed while it was read fits neither version:
+    // it ends as a stopped one does, and the main window has the file indexed again.
+    if (!GedFileUnchanged(true)) {
+        if (State.compare_exchange_strong(running, Cancelled, std::memory_order_acq_rel))
+            IndexingDone.store(true, std::memory_order_release);
+        return;
+    }
     if (!State.compare_exchange_strong(running, Finished, std::memory_order_acq_rel))
         return;
     IndexingDone.store(true, std::memory_order_release);

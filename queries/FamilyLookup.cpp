@@ -22,7 +22,8 @@ int FindFamily(std::string_view familyId)
 {
     IndexMatches matches = FamilyMatches(familyId);
     ULONG position = 0;
-    if (!matches.Next(position))
+    // A file changed on disk no longer has its records at the indexed offsets.
+    if (!matches.Next(position) || !GedFileUnchanged())
         return -1;
     IdText key = familyId; // the key may be a field that ClearFamily empties
     ClearFamily();

@@ -105,7 +105,8 @@ void ReadPerson(std::string_view personId)
 
 int FindPerson(LONG direction, std::string_view key)
 {
-    if (key.empty() || key.size() > IdLength)
+    // A file changed on disk no longer has its records at the indexed offsets.
+    if (key.empty() || key.size() > IdLength || !GedFileUnchanged())
         return -1;
     IdText heldKey = key; // the key may be a field of PersonRecord, which ClearPerson empties
     IndexMatches matches = PersonMatches(heldKey);

@@ -43,6 +43,9 @@ bool ReadRecordAt(ULONG entryNumber)
 void ListById(IndexMatches matches, const ULONG* list, std::string_view key, RecordLines& lines)
 {
     lines.rowCount = 0;
+    // A file changed on disk no longer has its records at the indexed offsets.
+    if (!GedFileUnchanged())
+        return;
     ULONG position = 0;
     while (matches.Next(position)) {
         if (!ReadRecordAt(list[position]))
@@ -79,6 +82,8 @@ void ListFamilyRecord(std::string_view familyId)
 void ListOtherRecord(std::string_view otherId)
 {
     OtherLines.rowCount = 0;
+    if (!GedFileUnchanged())
+        return;
     IndexMatches matches = OtherMatches(otherId);
     ULONG position = 0;
     while (matches.Next(position)) {

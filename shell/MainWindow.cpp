@@ -14,6 +14,7 @@
 #include "shell/Dialogs.h"
 #include "shell/DisplayText.h"
 #include "shell/ErrorNumberBox.h"
+#include "shell/FileChange.h"
 #include "shell/Help.h"
 #include "shell/PersonPanel.h"
 #include "shell/Settings.h"
@@ -128,11 +129,12 @@ ULONG CompletedIndexing = 0;
 // end. Not while it runs: lookups and listings share the file with the
 // indexing thread, and a command that slips past the Indexing box waits for the
 // index instead of racing it. And never after a cancel, which may have stopped
-// the thread anywhere, in the middle of an entry or of the current person.
+// the thread anywhere, in the middle of an entry or of the current person, nor
+// once the file has changed on disk (UM_FILECHANGED then has it indexed again).
 bool IndexComplete()
 {
     return IndexingDone.load(std::memory_order_acquire) && IndexThreadId != 0
-        && CompletedIndexing == IndexThreadId;
+        && CompletedIndexing == IndexThreadId && GedFileUnchanged();
 }
 
 bool IndexBusy()
@@ -203,10 +205,12 @@ void SetFilePatternFrom(const char* path)
     SettingsBlock.filePattern.Append("*.GED");
 }
 
-// What every successful open shares: the display decoding follows the new file.
+// What every successful open shares: the display decoding follows the new
+// file, and the file is watched for changes on disk.
 void NoteFileOpened(const char* path)
 {
     CurrentDisplayEncoding = ChooseDisplayEncoding(FileStartsWithBom(path), HeaderInfo.characterSet.view());
+    WatchOpenedFile(path);
 }
 
 void SetTitle(const char* path)
@@ -292,13 +296,7 @@ void NewGedcomFile()
         ShowFileError();
         return;
     }
-    NoteFileOpened(FileDialog.szFullFile);
-    SetFilePatternFrom(FileDialog.szFullFile);
-    WinInvalidateRect(MainClient, nullptr, FALSE);
-    ClosePerFileWindows();
-    PostCommand(IDM_SHOWFAMILY);
-    PostCommand(IDM_HEADERINFO);
-    SetTitle(FileDialog.szFullFile);
+    AcceptNewFile(FileDialog.szFullFile);
 }
 
 // After the current person changed: paint it, and let the open family and
@@ -477,15 +475,31 @@ MRESULT ShowDetails(HWND hwnd, const ChildWindow& w)
 // nothing of the person of the file before is left to list or step from.
 MRESULT IndexingEnded()
 {
+    // An end that comes after another indexing has begun, or after the file was
+    // found changed, announces nothing that may be used.
+    if (IndexBusy() || !GedFileUnchanged())
+        return 0;
     CompletedIndexing = IndexThreadId;
     if (!PersonViewValid.load(std::memory_order_acquire))
         PersonView = PersonViewData {};
     SetMenuState(true);
+    ReturnToEarlierPerson();
     RenewPersonWindows();
     return 0;
 }
 
 } // namespace
+
+void AcceptNewFile(const char* path)
+{
+    NoteFileOpened(path);
+    SetFilePatternFrom(path);
+    WinInvalidateRect(MainClient, nullptr, FALSE);
+    ClosePerFileWindows();
+    PostCommand(IDM_SHOWFAMILY);
+    PostCommand(IDM_HEADERINFO);
+    SetTitle(path);
+}
 
 void ClosePerFileWindows()
 {
@@ -545,6 +559,8 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case UM_ERRORNUMBER:
         ShowErrorNumber(USHORT(mp1));
         return 0;
+    case UM_FILECHANGED:
+        return ReopenChangedFile(hwnd);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

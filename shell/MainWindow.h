@@ -40,6 +40,12 @@ extern bool RecordDetailsWindowOpen;
 
 MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// A file that OpenGedFile accepted in place of the one before becomes the
+// current file as the New GEDCOM file command makes it: the title and the
+// file pattern follow it, the panel is painted again, and the windows of the
+// file before close, the family and header windows to open again at once.
+void AcceptNewFile(const char* path);
+
 // Enables (true) or disables the menu items that need a complete index.
 void SetMenuState(bool enable);
 

@@ -169,8 +169,13 @@ MRESULT PaintPersonPanel(HWND hwnd)
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &client);
     GpiErase(hps);
     PaintLines(hps, client, PersonViewValid.load(std::memory_order_acquire));
-    if (!IndexingDone.load(std::memory_order_acquire))
+    // A file indexed again while the box is up (it changed on disk) keeps the one box.
+    static bool indexingBoxUp = false;
+    if (!IndexingDone.load(std::memory_order_acquire) && !indexingBoxUp) {
+        indexingBoxUp = true;
         WinDlgBox(HWND_DESKTOP, hwnd, IndexingDialogProc, NULLHANDLE, IDD_INDEXING, nullptr);
+        indexingBoxUp = false;
+    }
     WinEndPaint(hps);
     if (AutoOpenFamilyWindow) {
         WinPostMsg(MainClient, WM_COMMAND, MPFROMSHORT(IDM_SHOWFAMILY), 0);

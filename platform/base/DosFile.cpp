@@ -8,6 +8,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +27,17 @@ struct OpenFile {
     std::uint64_t bufferStart = 0;
     std::size_t bufferLength = 0;
     std::unique_ptr<char[]> buffer;
+    // What the file was when it was opened, and the path it was opened by.
+    std::string path;
+    struct stat opened { };
+    // The change check: once the file has changed it stays changed. `notices`
+    // is the system's record of writes to the file and of names coming and
+    // going in its folder, begun at the first check; -1 when it could not be had.
+    std::mutex checking;
+    bool changed = false;
+    bool noticesAsked = false;
+    int notices = -1;
+    int fileNotices = -1;
 };
 
 // Handles are slot numbers plus one. A slot is set only by its opener and
@@ -118,6 +132,74 @@ bool Refill(OpenFile& file)
     return true;
 }
 
+// The path's status is the open file's own as long as the path still names that
+// file, so one stat of the path answers for the descriptor and the path alike.
+bool SameAsOpened(const OpenFile& file)
+{
+    struct stat now { };
+    if (::stat(file.path.c_str(), &now) != 0)
+        return false;
+    const struct stat& was = file.opened;
+    return now.st_dev == was.st_dev && now.st_ino == was.st_ino && now.st_size == was.st_size
+        && now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Asks the system to note every write to the file and every name that comes or
+// goes in its folder, so that a check with nothing noted needs no stat.
+void AskForNotices(OpenFile& file)
+{
+    file.noticesAsked = true;
+    int notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notices < 0)
+        return;
+    int fileNotices = ::inotify_add_watch(notices, file.path.c_str(), IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
+    bool folder = ::inotify_add_watch(notices, FolderOf(file.path).c_str(),
+                      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR)
+        >= 0;
+    if (fileNotices < 0 || !folder) {
+        ::close(notices);
+        return;
+    }
+    file.notices = notices;
+    file.fileNotices = fileNotices;
+}
+
+// What the system noted since the last look: nothing, a change that the path's
+// status must judge (a name, the attributes), or a write into the file, which
+// counts even when it kept the size and the clock had not moved on.
+enum class Noted { Nothing, Something, Written };
+
+Noted ReadNotices(OpenFile& file)
+{
+    if (file.notices < 0)
+        return Noted::Something;
+    alignas(struct inotify_event) char events[4096];
+    Noted noted = Noted::Nothing;
+    for (;;) {
+        ssize_t got = ::read(file.notices, events, sizeof events);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 && errno != EAGAIN && noted == Noted::Nothing ? Noted::Something : noted;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+            if (event->wd == file.fileNotices && (event->mask & IN_MODIFY))
+                noted = Noted::Written;
+            else if (noted == Noted::Nothing)
+                noted = Noted::Something;
+            at += ssize_t(sizeof(struct inotify_event) + event->len);
+        }
+    }
+}
+
 } // namespace
 
 std::uint32_t DosOpen(const char* path, HFILE* handle, std::uint32_t* action, std::uint32_t, std::uint32_t,
@@ -146,6 +228,8 @@ std::uint32_t DosOpen(const char* path, HFILE* handle, std::uint32_t* action, st
         ::close(descriptor);
         return ERROR_NOT_ENOUGH_MEMORY;
     }
+    file->path = path;
+    ::fstat(descriptor, &file->opened);
     for (std::size_t slot = 0; slot < MaxOpenFiles; ++slot) {
         OpenFile* expected = nullptr;
         if (Slots[slot].compare_exchange_strong(expected, file.get(), std::memory_order_acq_rel)) {
@@ -304,7 +388,30 @@ std::uint32_t DosClose(HFILE handle)
         return ERROR_INVALID_HANDLE;
     std::unique_ptr<OpenFile> owned(file);
     Slots[handle - 1].store(nullptr, std::memory_order_release);
+    if (owned->notices >= 0)
+        ::close(owned->notices);
     return ::close(owned->descriptor) == 0 ? NO_ERROR : ERROR_WRITE_FAULT;
+}
+
+std::uint32_t DosCheckFile(HFILE handle, bool thorough)
+{
+    OpenFile* file = FileOf(handle);
+    if (!file || file->writing)
+        return ERROR_INVALID_HANDLE;
+    std::lock_guard<std::mutex> hold(file->checking);
+    if (file->changed)
+        return ERROR_FILE_CHANGED;
+    // The first check asks for notices and then looks at the path itself, which
+    // covers whatever happened between the open and the asking.
+    Noted noted = Noted::Something;
+    if (!file->noticesAsked)
+        AskForNotices(*file);
+    else
+        noted = ReadNotices(*file);
+    if (noted == Noted::Nothing && !thorough)
+        return NO_ERROR;
+    file->changed = noted == Noted::Written || !SameAsOpened(*file);
+    return file->changed ? ERROR_FILE_CHANGED : NO_ERROR;
 }
 
 std::uint64_t DosFileSystemReads()

@@ -21,6 +21,8 @@ constexpr std::uint32_t ERROR_BUFFER_OVERFLOW = 111;
 constexpr std::uint32_t ERROR_NEGATIVE_SEEK = 131;
 // Our own: a file of 4 GiB or more, whose positions no longer fit 32 bits.
 constexpr std::uint32_t ERROR_FILE_TOO_LARGE = 223;
+// Our own: the open file is no longer the file that was opened by its path.
+constexpr std::uint32_t ERROR_FILE_CHANGED = 224;
 
 // Open actions.
 constexpr std::uint32_t OPEN_ACTION_FAIL_IF_NEW = 0x0000;
@@ -70,6 +72,17 @@ std::uint32_t DosSetFilePtr(
 // The size of the file as it is now.
 std::uint32_t DosQueryFileSize(HFILE handle, std::uint32_t* size);
 std::uint32_t DosClose(HFILE handle);
+// Whether a file opened for reading is still, unchanged, the file its path
+// names: ERROR_FILE_CHANGED once it was written, cut or grown, or its path
+// was removed or now names another file (a new version renamed over it), and
+// from then on for as long as it stays open. Nothing keeps other programs from
+// writing a file we read, so a reader that relies on positions found earlier
+// asks this before it reads. Safe on any thread. The check looks at the path
+// only when the system has noted something since the last check, which makes
+// it cheap; a thorough check looks at the path in any case, since a writer's
+// change shows in the file's status a moment before it is noted (a long
+// truncation has cut the file well before its notice comes).
+std::uint32_t DosCheckFile(HFILE handle, bool thorough = false);
 
 // How many times the files have been read from the system since the program began;
 // a seek inside the buffer must not add to it.

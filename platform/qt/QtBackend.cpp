@@ -34,6 +34,7 @@
 #include <functional>
 
 #include "platform/qt/QtFileDialog.h"
+#include "platform/qt/QtFileWatch.h"
 #include "platform/qt/QtHelpWindow.h"
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtListRows.h"
@@ -572,10 +573,12 @@ QtBackend::QtBackend(int& argc, char** argv)
     keyRouter = std::make_unique<QtKeyRouter>();
     QApplication::instance()->installEventFilter(keyRouter.get());
     WinSetBackend(this);
+    StartQtFileWatch();
 }
 
 QtBackend::~QtBackend()
 {
+    EndQtFileWatch();
     if (WinCurrentBackend() == this)
         WinSetBackend(nullptr);
     if (QApplication::instance())

@@ -433,6 +433,9 @@ constexpr ULONG UM_RECORDDETAILS = WM_USER + 3;
 // An error number found on the indexing thread, handed to the UI thread to show
 // (mp1 is the code).
 constexpr ULONG UM_ERRORNUMBER = WM_USER + 4;
+// The GEDCOM file may have changed on disk: posted by the file watch, and by
+// the first lookup that finds it changed.
+constexpr ULONG UM_FILECHANGED = WM_USER + 5;
 
 // Message box styles and results.
 constexpr ULONG MB_OK = 0x0000;

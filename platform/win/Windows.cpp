@@ -9,6 +9,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/win/FileWatch.h"
+
 namespace {
 
 struct WindowClass {
@@ -230,6 +232,7 @@ BOOL WinDestroyWindow(HWND hwnd)
     UnlinkFromParent(*window);
     ForgetPaintingOf(hwnd);
     ForgetHelpAssociations(hwnd);
+    WinWatchFile(hwnd, nullptr, 0);
     WinRemoveWindowHandle(hwnd);
     Table.erase(hwnd);
     return TRUE;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/FileChanges.h"
 #include "tests/engine/GedFixture.h"
 
 namespace {
@@ -162,6 +163,56 @@ TEST(DosFileTest, WritesCreateAndReplaceAFile)
     ASSERT_EQ(OpenForReading(path, file), NO_ERROR);
     EXPECT_EQ(ReadString(file, 100), "second");
     DosClose(file);
+}
+
+TEST(DosFileTest, ACheckFindsTheFileChangedOnDiskAndKeepsSayingSo)
+{
+    const std::string before = "0 HEAD\n0 @I1@ INDI\n0 TRLR\n";
+    const std::string sameSize = "0 HEAD\n0 @I2@ INDI\n0 TRLR\n";
+    const FileChange changes[] = { FileChange::RewrittenSameSize, FileChange::RewrittenOtherSize,
+        FileChange::ReplacedByRename, FileChange::Removed, FileChange::Truncated };
+    for (bool checkedBefore : { true, false }) {
+        for (FileChange change : changes) {
+            SCOPED_TRACE(std::string(NameOf(change)) + (checkedBefore ? ", checked before" : ", first check after"));
+            FixtureFolder folder;
+            std::string path = folder.Write("family.ged", before);
+            // Checked from before the change, a write is seen even when the
+            // clock has not moved on since the file was made; checked only after
+            // it, by the file's time, which a file's age lets move.
+            if (!checkedBefore)
+                MakeOld(path);
+            HFILE file = 0;
+            ASSERT_EQ(OpenForReading(path, file), NO_ERROR);
+            if (checkedBefore) {
+                EXPECT_EQ(DosCheckFile(file), NO_ERROR);
+            }
+            ChangeFile(path, change, change == FileChange::RewrittenSameSize ? sameSize : "0 HEAD\n", 7);
+            EXPECT_EQ(DosCheckFile(file), ERROR_FILE_CHANGED);
+            // Putting the old text back does not make the index fit again.
+            folder.Write("family.ged", before);
+            EXPECT_EQ(DosCheckFile(file), ERROR_FILE_CHANGED);
+            DosClose(file);
+        }
+    }
+}
+
+TEST(DosFileTest, ACheckPassesWhatLeavesTheBytesAlone)
+{
+    FixtureFolder folder;
+    std::string path = folder.Write("family.ged", "0 HEAD\n0 TRLR\n");
+    std::string other = folder.Write("other.ged", "0 HEAD\n");
+    HFILE file = 0;
+    ASSERT_EQ(OpenForReading(path, file), NO_ERROR);
+    EXPECT_EQ(DosCheckFile(file), NO_ERROR);
+    std::string text = ReadString(file, 100);
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+    folder.Write("other.ged", "0 HEAD\n0 TRLR\n");
+    ASSERT_EQ(::unlink(other.c_str()), 0);
+    EXPECT_EQ(DosCheckFile(file), NO_ERROR);
+    EXPECT_EQ(DosCheckFile(file), NO_ERROR);
+    EXPECT_EQ(DosCheckFile(0), ERROR_INVALID_HANDLE);
+    DosClose(file);
+    EXPECT_EQ(DosCheckFile(file), ERROR_INVALID_HANDLE);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/RecordIndex.h"
 #include "queries/PersonLookup.h"
 #include "queries/RecordListings.h"
+#include "tests/FileChanges.h"
 #include "tests/engine/GedFixture.h"
 
 namespace {
@@ -248,6 +249,45 @@ TEST_F(FileOpeningTest, AnAcceptedSecondFileReplacesTheFirst)
     EXPECT_EQ(PersonIndexCount, 2u);
     EXPECT_EQ(PersonView.id, "@X2@");
     EXPECT_EQ(HeaderInfo.source, "Second");
+}
+
+// How many UM_FILECHANGED notices wait for the window, taking them.
+int ChangeNotices(HWND client)
+{
+    int notices = 0;
+    QMSG message;
+    while (WinTakePostedMessage(message))
+        notices += message.hwnd == client && message.msg == UM_FILECHANGED;
+    return notices;
+}
+
+TEST_F(FileOpeningTest, AFileChangedOnDiskIsReportedOnceAndStaysUnreadUntilAnotherIsAccepted)
+{
+    HWND client = WinAddWindowHandle();
+    MainClient = client;
+    ASSERT_EQ(Open(Family, "family.ged"), 1);
+    std::string path = folder.path + "/family.ged";
+    EXPECT_TRUE(GedFileUnchanged());
+    ChangeFile(path, FileChange::ReplacedByRename, "junk");
+    EXPECT_FALSE(GedFileUnchanged());
+    EXPECT_FALSE(GedFileUnchanged());
+    EXPECT_EQ(ChangeNotices(client), 1);
+
+    // Opened again and refused, the file that stays open is the changed one.
+    EXPECT_EQ(OpenGedFile(path.c_str()), 0);
+    EXPECT_EQ(FileErrorCode, 3);
+    EXPECT_FALSE(GedFileUnchanged());
+    EXPECT_EQ(ChangeNotices(client), 0);
+
+    ChangeFile(path, FileChange::ReplacedByRename, WithLineEnds(Family, "\n"));
+    ASSERT_EQ(OpenGedFile(path.c_str()), 1);
+    ASSERT_TRUE(WaitForIndex());
+    EXPECT_TRUE(GedFileUnchanged());
+    ChangeFile(path, FileChange::Removed, "");
+    EXPECT_FALSE(GedFileUnchanged());
+    MainClient = 0;
+    EXPECT_EQ(ChangeNotices(client), 1);
+    WinRemoveWindowHandle(client);
 }
 
 } // namespace

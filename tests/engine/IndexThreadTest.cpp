@@ -13,6 +13,7 @@
 #include "engine/NameFormatting.h"
 #include "engine/RecordIndex.h"
 #include "queries/PersonLookup.h"
+#include "tests/FileChanges.h"
 #include "tests/engine/GedFixture.h"
 
 namespace {
@@ -308,19 +309,41 @@ TEST_F(IndexThreadTest, StopEndsTheIndexingWithoutAnnouncingAnIndex)
     EXPECT_EQ(StopIndexThread(), ERROR_THREAD_ENDED);
 }
 
-TEST_F(IndexThreadTest, FileCutShortWhileIndexingEndsCleanly)
+TEST_F(IndexThreadTest, AFileChangedWhileIndexingEndsItWithoutAnIndexAndTellsTheMainWindowOnce)
 {
-    std::string path = folder.Write("cut.ged", ManyPersons(200000));
-    ASSERT_EQ(OpenGedFile(path.c_str()), 1);
-    ASSERT_EQ(::truncate(path.c_str(), 5000), 0);
-    ASSERT_TRUE(WaitForIndex());
-    EXPECT_GT(PersonIndexCount, 0u);
-    EXPECT_LE(PersonIndexCount, 200000u);
-    // Whatever is indexed can be read again or is cleanly not found.
-    for (ULONG p = 0; p < PersonIndexCount; p += 997)
-        LoadPersonView(SearchThis, RecordTable[PersonIndex[p]].id);
-    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
-    EXPECT_EQ(LoadPersonView(SearchThis, FirstPersonId), 1);
+    const std::string many = ManyPersons(200000);
+    std::string sameSize = many;
+    for (std::size_t at = sameSize.find("Person"); at != std::string::npos; at = sameSize.find("Person", at))
+        sameSize.replace(at, 6, "Parson");
+    const FileChange changes[] = { FileChange::RewrittenSameSize, FileChange::RewrittenOtherSize,
+        FileChange::ReplacedByRename, FileChange::Removed, FileChange::Truncated };
+    for (FileChange change : changes) {
+        SCOPED_TRACE(NameOf(change));
+        HWND client = WinAddWindowHandle();
+        MainClient = client;
+        std::string path = folder.Write("many.ged", many);
+        ASSERT_EQ(OpenGedFile(path.c_str()), 1);
+        ChangeFile(path, change, change == FileChange::RewrittenSameSize ? sameSize : "0 HEAD\r0 @I1@ INDI\r", 5000);
+        ASSERT_TRUE(WaitForIndex());
+        EXPECT_FALSE(PersonViewValid.load());
+        EXPECT_FALSE(GedFileUnchanged());
+        // Nothing more is read at the offsets of the file as it was.
+        ULONG reads = ULONG(DosFileSystemReads());
+        for (ULONG p = 0; p < PersonIndexCount; p += 997)
+            EXPECT_EQ(LoadPersonView(SearchThis, RecordTable[PersonIndex[p]].id), -1);
+        EXPECT_EQ(ULONG(DosFileSystemReads()), reads);
+        MainClient = 0;
+        QMSG message;
+        int refreshes = 0, changeNotices = 0;
+        while (WinTakePostedMessage(message)) {
+            refreshes += message.msg == UM_REFRESH;
+            changeNotices += message.hwnd == client && message.msg == UM_FILECHANGED;
+        }
+        WinRemoveWindowHandle(client);
+        EXPECT_EQ(refreshes, 0);
+        EXPECT_EQ(changeNotices, 1);
+        CloseGedFile();
+    }
 }
 
 TEST_F(IndexThreadTest, HoldsFarMoreRecordsThan16BitNumbersCount)

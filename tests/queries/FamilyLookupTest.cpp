@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/RecordIndex.h"
+#include "tests/FileChanges.h"
 #include "tests/engine/GedFixture.h"
 
 namespace {
@@ -76,6 +77,18 @@ TEST_F(FamilyLookupTest, FamilyEndingInsideItsLastLine)
     ASSERT_EQ(FindFamily("@F1@"), 1);
     EXPECT_EQ(FamilyRecord.husbandId, "@I1@");
     EXPECT_EQ(FamilyRecord.wifeId, "@I");
+}
+
+TEST_F(FamilyLookupTest, AFamilyOfAFileChangedOnDiskIsNotRead)
+{
+    Index("0 HEAD\n0 @I1@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n");
+    ASSERT_EQ(FindFamily("@F1@"), 1);
+    ChangeFile(folder.path + "/families.ged", FileChange::RewrittenOtherSize, "0 HEAD\n0 @F1@ FAM\n1 WIFE @I9@\n");
+    ULONG reads = ULONG(DosFileSystemReads());
+    EXPECT_EQ(FindFamily("@F1@"), -1);
+    EXPECT_EQ(ULONG(DosFileSystemReads()), reads);
+    EXPECT_EQ(FamilyRecord.husbandId, "@I1@");
+    EXPECT_EQ(FamilyRecord.wifeId, "");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/RecordIndex.h"
+#include "tests/FileChanges.h"
 #include "tests/engine/GedFixture.h"
 
 namespace {
@@ -215,6 +216,21 @@ TEST_F(PersonLookupTest, LongIdsAreCutTheSameWayEverywhere)
     EXPECT_EQ(PersonView.birth, "1900");
     EXPECT_EQ(PersonView.families[0].husbandName, "Long /Id/");
     EXPECT_EQ(LoadPersonView(SearchThis, person), -1);
+    EXPECT_EQ(Boxes(), "");
+}
+
+TEST_F(PersonLookupTest, AFileChangedOnDiskIsNotReadAndThePersonShownStays)
+{
+    Index(Three);
+    ASSERT_EQ(LoadPersonView(SearchThis, "@I2@"), 1);
+    ChangeFile(folder.path + "/persons.ged", FileChange::ReplacedByRename,
+        "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Other /Person/\r\n0 @I2@ INDI\r\n0 TRLR\r\n");
+    ULONG reads = ULONG(DosFileSystemReads());
+    EXPECT_EQ(LoadPersonView(SearchThis, "@I1@"), -1);
+    EXPECT_EQ(FindPerson(SearchAfter, "@I3@"), -1);
+    EXPECT_EQ(ULONG(DosFileSystemReads()), reads);
+    EXPECT_EQ(PersonView.id, "@I2@");
+    EXPECT_EQ(PersonView.name, "Bo /Ek/");
     EXPECT_EQ(Boxes(), "");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/RecordIndex.h"
+#include "tests/FileChanges.h"
 #include "tests/engine/GedFixture.h"
 
 namespace {
@@ -99,6 +100,20 @@ TEST_F(RecordListingsTest, LastRecordStopsBeforeTrlrOrAtTheEnd)
     Index("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n1 SEX", "\n");
     ListPersonRecord("@I1@");
     EXPECT_EQ(Rows(PersonLines), (std::vector<std::string> { "0 @I1@ INDI", "1 NAME A /B/", "1 SEX" }));
+}
+
+TEST_F(RecordListingsTest, AFileChangedOnDiskListsNothing)
+{
+    Index(Records);
+    ChangeFile(folder.path + "/records.ged", FileChange::Truncated, "", 40);
+    ULONG reads = ULONG(DosFileSystemReads());
+    ListPersonRecord("@I1@");
+    ListFamilyRecord("@F1@");
+    ListOtherRecord("@N1@");
+    EXPECT_EQ(ULONG(DosFileSystemReads()), reads);
+    EXPECT_EQ(Rows(PersonLines), std::vector<std::string> {});
+    EXPECT_EQ(Rows(FamilyLines), std::vector<std::string> {});
+    EXPECT_EQ(Rows(OtherLines), std::vector<std::string> {});
 }
 
 } // namespace
