@@ -9,7 +9,8 @@
 // page cache, so both programs read from memory), then opens the file with
 // OpenGedFile and waits for IndexingDone. It then times LoadPersonView for the
 // next person and by id, FindFamily and ListPersonRecord on N random persons
-// (1000 by default) and prints the medians, and the peak resident memory. With
+// (1000 by default) and prints the medians, the time of the check that the file
+// has not changed, which each of them makes, and the peak resident memory. With
 // --runs N it indexes N times in all, each after its own `wc -l`, and also prints
 // the best times. Last it opens the file once more while it is open, as the New
 // GEDCOM file command does, and prints the peak after that. Figures go to standard
@@ -217,6 +218,21 @@ void TimeLookups(const char* name, const std::vector<std::string>& ids, Lookup l
         std::printf("%s_failures: %u lookups\n", name, failures);
 }
 
+// The time of one check that the open file has not changed, in nanoseconds:
+// the one every lookup and listing makes first, and the thorough one, which
+// also looks at the file's path, as the end of the indexing does.
+void TimeFileCheck(const char* name, bool thorough)
+{
+    constexpr int Checks = 200000;
+    bool unchanged = true;
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < Checks; ++i)
+        unchanged &= GedFileUnchanged(thorough);
+    Figure(name, MillisecondsSince(start) * 1e6 / Checks, "ns");
+    if (!unchanged)
+        std::printf("%s_changed: the file changed during the benchmark\n", name);
+}
+
 // The ids of random entries of a list; limit keeps the last positions out.
 std::vector<std::string> RandomIds(std::mt19937_64& random, unsigned samples, const ULONG* list, ULONG limit)
 {
@@ -299,6 +315,8 @@ int RunBenchmark(const Arguments& arguments)
         return PersonLines.rowCount > 0;
     });
     TimeLookups("find_family_median", families, [](const std::string& id) { return FindFamily(id) == 1; });
+    TimeFileCheck("file_check", false);
+    TimeFileCheck("file_check_thorough", true);
     Count("error_boxes", WinRecordedMessageBoxes().size(), "boxes");
     Figure("peak_resident_memory", PeakResidentMegabytes(), "MB");
 
