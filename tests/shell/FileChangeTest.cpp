@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "queries/RecordListings.h"
 #include "tests/FileChanges.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -134,12 +133,9 @@ TEST_F(FileChangeTest, AFileChangedAfterIndexingIsIndexedAgainOnTheEarlierPerson
             EXPECT_TRUE(HeaderWindowOpen && FamilyWindowOpen);
             EXPECT_EQ(WindowTitle, "PMKinscroll - " + path);
             EXPECT_EQ(WinQueryFileWatch(MainClient), path);
-            // The record details window lists its record from the file as it is now.
-            std::size_t note = text.find("0 @N1@ NOTE");
-            ASSERT_EQ(OtherLines.rowCount > 0, note != std::string::npos);
-            if (note != std::string::npos) {
-                EXPECT_EQ(OtherLines.rows[0], text.substr(note, text.find('\n', note) - note));
-            }
+            // The record details window showed the file as it was: it is closed.
+            EXPECT_FALSE(RecordDetailsWindowOpen);
+            EXPECT_TRUE(FramesOf("OTHRINFO").empty());
             for (USHORT id : IndexMenuItems)
                 EXPECT_FALSE(MenuItemDisabled(id)) << id;
         } else {
