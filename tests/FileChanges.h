@@ -52,7 +52,8 @@ inline void ChangeFile(const std::string& path, FileChange change, const std::st
     case FileChange::RewrittenSameSize: {
         std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
         out.seekp(0, std::ios::end);
-        ASSERT_EQ(std::size_t(out.tellp()), text.size()) << "a same-size rewrite needs text of the file's size";
+        ASSERT_EQ(std::size_t(out.tellp()), text.size())
+            << "a same-size rewrite needs text of the file's size";
         out.seekp(0);
         out.write(text.data(), std::streamsize(text.size()));
         break;

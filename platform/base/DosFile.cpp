@@ -160,7 +160,8 @@ void AskForNotices(OpenFile& file)
     int notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (notices < 0)
         return;
-    int fileNotices = ::inotify_add_watch(notices, file.path.c_str(), IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
+    int fileNotices = ::inotify_add_watch(
+        notices, file.path.c_str(), IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
     bool folder = ::inotify_add_watch(notices, FolderOf(file.path).c_str(),
                       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR)
         >= 0;

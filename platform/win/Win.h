@@ -1,6 +1,6 @@
 // Everything the window procedures call: windows and messages, frames, menus,
-// controls, dialogs, painting, message boxes, the file dialog, file watches, help and the
-// program's resources.
+// controls, dialogs, painting, message boxes, the file dialog, file watches,
+// help and the program's resources.
 #pragma once
 
 #include "platform/win/Controls.h"

@@ -173,7 +173,8 @@ TEST(DosFileTest, ACheckFindsTheFileChangedOnDiskAndKeepsSayingSo)
         FileChange::ReplacedByRename, FileChange::Removed, FileChange::Truncated };
     for (bool checkedBefore : { true, false }) {
         for (FileChange change : changes) {
-            SCOPED_TRACE(std::string(NameOf(change)) + (checkedBefore ? ", checked before" : ", first check after"));
+            SCOPED_TRACE(
+                std::string(NameOf(change)) + (checkedBefore ? ", checked before" : ", first check after"));
             FixtureFolder folder;
             std::string path = folder.Write("family.ged", before);
             // Checked from before the change, a write is seen even when the

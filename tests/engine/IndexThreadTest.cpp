@@ -323,7 +323,8 @@ TEST_F(IndexThreadTest, AFileChangedWhileIndexingEndsItWithoutAnIndexAndTellsThe
         MainClient = client;
         std::string path = folder.Write("many.ged", many);
         ASSERT_EQ(OpenGedFile(path.c_str()), 1);
-        ChangeFile(path, change, change == FileChange::RewrittenSameSize ? sameSize : "0 HEAD\r0 @I1@ INDI\r", 5000);
+        ChangeFile(
+            path, change, change == FileChange::RewrittenSameSize ? sameSize : "0 HEAD\r0 @I1@ INDI\r", 5000);
         ASSERT_TRUE(WaitForIndex());
         EXPECT_FALSE(PersonViewValid.load());
         EXPECT_FALSE(GedFileUnchanged());

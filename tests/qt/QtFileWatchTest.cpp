@@ -59,7 +59,8 @@ TEST(QtFileWatch, TellsTheWatchingWindowOfAChangeWhileTheProgramWaits)
     HAB hab = WinInitialize(0);
     HMQ queue = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "WATCHER", WatcherProc, 0, 0);
-    HWND window = WinCreateWindow(HWND_DESKTOP, "WATCHER", "", 0, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
+    HWND window
+        = WinCreateWindow(HWND_DESKTOP, "WATCHER", "", 0, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
     std::string folder = (std::filesystem::temp_directory_path() / "kinscroll-watch-XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     std::string path = folder + "/family.ged";

@@ -83,7 +83,8 @@ TEST_F(FamilyLookupTest, AFamilyOfAFileChangedOnDiskIsNotRead)
 {
     Index("0 HEAD\n0 @I1@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n");
     ASSERT_EQ(FindFamily("@F1@"), 1);
-    ChangeFile(folder.path + "/families.ged", FileChange::RewrittenOtherSize, "0 HEAD\n0 @F1@ FAM\n1 WIFE @I9@\n");
+    ChangeFile(
+        folder.path + "/families.ged", FileChange::RewrittenOtherSize, "0 HEAD\n0 @F1@ FAM\n1 WIFE @I9@\n");
     ULONG reads = ULONG(DosFileSystemReads());
     EXPECT_EQ(FindFamily("@F1@"), -1);
     EXPECT_EQ(ULONG(DosFileSystemReads()), reads);

@@ -34,7 +34,8 @@ std::string Respelt(std::string text, const std::string& from, const std::string
 
 const std::string NewFamily = "0 HEAD\n1 SOUR NEW\n0 @I2@ INDI\n1 NAME Mary /Berg/\n0 @I1@ INDI\n"
                               "1 NAME John /Smithson/\n0 @N1@ NOTE Rewritten note\n1 CONT more\n0 TRLR\n";
-const std::string OtherFamily = "0 HEAD\n0 @I7@ INDI\n1 NAME Eve /Lund/\n0 @I8@ INDI\n1 NAME Bo /Ek/\n0 TRLR\n";
+const std::string OtherFamily
+    = "0 HEAD\n0 @I7@ INDI\n1 NAME Eve /Lund/\n0 @I8@ INDI\n1 NAME Bo /Ek/\n0 TRLR\n";
 
 class FileChangeTest : public ShellTest {
 protected:
@@ -51,13 +52,16 @@ protected:
     static void ExpectShownFrom(const std::string& text)
     {
         ULONG persons = 0;
-        for (std::size_t at = text.find(" INDI\n"); at != std::string::npos; at = text.find(" INDI\n", at + 1))
+        for (std::size_t at = text.find(" INDI\n"); at != std::string::npos;
+             at = text.find(" INDI\n", at + 1))
             ++persons;
         EXPECT_EQ(PersonIndexCount, persons);
         ASSERT_TRUE(PersonViewValid.load());
-        std::string record = "0 " + std::string(PersonView.id.view()) + " INDI\n1 NAME " + PersonView.name.c_str() + "\n";
+        std::string record
+            = "0 " + std::string(PersonView.id.view()) + " INDI\n1 NAME " + PersonView.name.c_str() + "\n";
         EXPECT_NE(text.find(record), std::string::npos) << record;
-        const DrawOp* shown = PanelText(std::string(IdBlank(PersonView.id.view()).view()) + "   " + PersonView.name.c_str());
+        const DrawOp* shown
+            = PanelText(std::string(IdBlank(PersonView.id.view()).view()) + "   " + PersonView.name.c_str());
         EXPECT_NE(shown, nullptr);
     }
 
