@@ -74,6 +74,16 @@ TEST(QtFileWatch, TellsTheWatchingWindowOfAChangeWhileTheProgramWaits)
         EXPECT_GT(Notices, 0);
     }
 
+    // Renewed after the file was replaced, as the program does when it opens the
+    // file again, the watch goes on telling of the new file.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "0 HEAD\n0 TRLR\n";
+    WinWatchFile(window, path.c_str(), UM_WATCHED);
+    WaitForNotice(hab, window, 10000, [&] { ChangeFile(path, FileChange::ReplacedByRename, "0 HEAD\n"); });
+    ASSERT_GT(Notices, 0);
+    WinWatchFile(window, path.c_str(), UM_WATCHED);
+    WaitForNotice(hab, window, 10000, [&] { ChangeFile(path, FileChange::Removed, ""); });
+    EXPECT_GT(Notices, 0);
+
     // A watch that has ended tells nothing more.
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "0 HEAD\n0 TRLR\n";
     WinWatchFile(window, path.c_str(), UM_WATCHED);
