@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -152,11 +153,36 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A file shared over the network (or served by a program in user space) may be
+// written by another machine, which the system's notices never hear of.
+bool SharedOverNetwork(int descriptor)
+{
+    struct statfs where { };
+    if (::fstatfs(descriptor, &where) != 0)
+        return true;
+    switch (static_cast<unsigned long>(where.f_type)) {
+    case 0x6969: // NFS
+    case 0x517B: // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x65735546: // FUSE
+    case 0x01021997: // 9P
+    case 0x00C36400: // Ceph
+    case 0x5346414F: // AFS
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Asks the system to note every write to the file and every name that comes or
-// goes in its folder, so that a check with nothing noted needs no stat.
+// goes in its folder, so that a check with nothing noted needs no stat. A file
+// whose changes the system cannot note is looked at by its path at every check.
 void AskForNotices(OpenFile& file)
 {
     file.noticesAsked = true;
+    if (SharedOverNetwork(file.descriptor))
+        return;
     int notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (notices < 0)
         return;
