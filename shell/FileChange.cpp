@@ -27,6 +27,8 @@ bool Dropped = false;
 void WatchOpenedFile(const char* path)
 {
     Dropped = false;
+    Reindexing = false;
+    EarlierPerson.Clear();
     WinWatchFile(MainClient, path, UM_FILECHANGED);
 }
 
@@ -37,19 +39,20 @@ MRESULT ReopenChangedFile(HWND hwnd)
     Reopening = true;
     // Nothing reads the changed file from here on, the indexing thread neither.
     StopIndexThread();
+    IdText earlier;
     if (PersonViewValid.load(std::memory_order_acquire))
-        EarlierPerson = PersonView.id;
+        earlier = PersonView.id;
     FixedText<256> path = CurrentFilePath;
     WinMessageBox(HWND_DESKTOP, hwnd, "The GEDCOM file has changed on disk and will be indexed again.",
         path.c_str(), 0, MB_INFORMATION);
     if (OpenGedFile(path.c_str()) == 1) {
-        Reindexing = true;
         AcceptNewFile(path.c_str());
+        Reindexing = true;
+        EarlierPerson = earlier;
     } else {
         ShowFileError();
         SetMenuState(false);
         WinWatchFile(MainClient, nullptr, 0);
-        EarlierPerson.Clear();
         Dropped = true;
     }
     Reopening = false;
