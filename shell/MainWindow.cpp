@@ -173,8 +173,10 @@ bool NeedsIndex(USHORT command)
 // whichever window it was given in (the family window passes its keys on, past
 // the greyed menu), so this is the one place that holds them off the index.
 // The header and family windows are built from what is in memory, so the
-// opening of a file posts them while it is indexed. Without a file the
-// commands that need one say so themselves.
+// opening of a file posts them while it is indexed, and they come also when a
+// short indexing has ended before them (its first person is there, its
+// UM_REFRESH still on its way). Without a file the commands that need one say
+// so themselves.
 bool IndexAllows(ULONG msg, MPARAM mp1)
 {
     USHORT command = msg == WM_COMMAND ? SHORT1FROMMP(mp1) : 0;
@@ -182,7 +184,8 @@ bool IndexAllows(ULONG msg, MPARAM mp1)
         || (msg == WM_COMMAND && NeedsIndex(command));
     if (!needsIndex || !FileOpen || IndexComplete())
         return true;
-    return (command == IDM_HEADERINFO || command == IDM_SHOWFAMILY) && IndexBusy();
+    return (command == IDM_HEADERINFO || command == IDM_SHOWFAMILY)
+        && (IndexBusy() || PersonViewValid.load(std::memory_order_acquire));
 }
 
 void PostCommand(USHORT command)
