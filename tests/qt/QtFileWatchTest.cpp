@@ -35,18 +35,31 @@ MRESULT WatcherProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return 0;
 }
 
-// Runs the layer's loop, as the program waits for the user, until a notice
-// comes or `wait` milliseconds have passed; `during` runs a little after the
-// waiting began.
-void WaitForNotice(HAB hab, HWND window, int wait, std::function<void()> during)
+// Runs the layer's loop, as the program waits for the user, for `wait`
+// milliseconds or, when untilNotice, until a notice comes; `during` runs a
+// little after the waiting began. The notices that came are in Notices.
+void RunLoop(HAB hab, HWND window, int wait, bool untilNotice, std::function<void()> during)
 {
     Notices = 0;
     Waited = false;
-    QTimer::singleShot(50, QApplication::instance(), during);
-    QTimer::singleShot(wait, QApplication::instance(), [window] { WinPostMsg(window, UM_WAITED, 0, 0); });
+    QTimer act, end;
+    act.setSingleShot(true);
+    end.setSingleShot(true);
+    QObject::connect(&act, &QTimer::timeout, during);
+    QObject::connect(&end, &QTimer::timeout, [window] { WinPostMsg(window, UM_WAITED, 0, 0); });
+    act.start(50);
+    end.start(wait);
     QMSG message;
-    while (Notices == 0 && !Waited && WinGetMsg(hab, &message, 0, 0, 0))
+    while (!(untilNotice && Notices > 0) && !Waited && WinGetMsg(hab, &message, 0, 0, 0))
         WinDispatchMsg(hab, &message);
+}
+
+// Waits for the notice of what `during` does, after the notices of what came
+// before it have been let through.
+void WaitForNotice(HAB hab, HWND window, std::function<void()> during)
+{
+    RunLoop(hab, window, 200, false, [] {});
+    RunLoop(hab, window, 10000, true, std::move(during));
 }
 
 } // namespace
@@ -70,7 +83,7 @@ TEST(QtFileWatch, TellsTheWatchingWindowOfAChangeWhileTheProgramWaits)
         SCOPED_TRACE(NameOf(change));
         std::ofstream(path, std::ios::binary | std::ios::trunc) << "0 HEAD\n0 TRLR\n";
         EXPECT_TRUE(WinWatchFile(window, path.c_str(), UM_WATCHED));
-        WaitForNotice(hab, window, 10000, [&] { ChangeFile(path, change, "0 HEAD\n0 ENDS\n", 3); });
+        WaitForNotice(hab, window, [&] { ChangeFile(path, change, "0 HEAD\n0 ENDS\n", 3); });
         EXPECT_GT(Notices, 0);
     }
 
@@ -78,17 +91,18 @@ TEST(QtFileWatch, TellsTheWatchingWindowOfAChangeWhileTheProgramWaits)
     // file again, the watch goes on telling of the new file.
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "0 HEAD\n0 TRLR\n";
     WinWatchFile(window, path.c_str(), UM_WATCHED);
-    WaitForNotice(hab, window, 10000, [&] { ChangeFile(path, FileChange::ReplacedByRename, "0 HEAD\n"); });
+    WaitForNotice(hab, window, [&] { ChangeFile(path, FileChange::ReplacedByRename, "0 HEAD\n"); });
     ASSERT_GT(Notices, 0);
     WinWatchFile(window, path.c_str(), UM_WATCHED);
-    WaitForNotice(hab, window, 10000, [&] { ChangeFile(path, FileChange::Removed, ""); });
+    WaitForNotice(hab, window, [&] { ChangeFile(path, FileChange::Removed, ""); });
     EXPECT_GT(Notices, 0);
 
-    // A watch that has ended tells nothing more.
+    // A watch that has ended tells nothing more (once what it told before has come).
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "0 HEAD\n0 TRLR\n";
     WinWatchFile(window, path.c_str(), UM_WATCHED);
     WinWatchFile(window, nullptr, 0);
-    WaitForNotice(hab, window, 500, [&] { ChangeFile(path, FileChange::RewrittenOtherSize, "0 HEAD\n"); });
+    RunLoop(hab, window, 200, false, [] {});
+    RunLoop(hab, window, 500, false, [&] { ChangeFile(path, FileChange::RewrittenOtherSize, "0 HEAD\n"); });
     EXPECT_EQ(Notices, 0);
 
     WinDestroyWindow(window);
