@@ -108,6 +108,7 @@ struct Chunk {
     std::vector<ULONG> families;
     std::vector<ULONG> others;
     PersonLabelSearch labelSearch;
+    std::vector<LongTag> longTags;
     ChunkEnd end = ChunkEnd::Running;
 };
 
@@ -143,7 +144,6 @@ bool AddChunkEntry(Chunk& chunk, Scan& scan)
     const GedLine& line = chunk.line;
     ULONG number = chunk.count;
     entry->id = line.recordId;
-    entry->tag = line.tag;
     bool person = line.tag == "INDI";
     if (person) {
         chunk.persons.push_back(number);
@@ -158,6 +158,7 @@ bool AddChunkEntry(Chunk& chunk, Scan& scan)
             entry->label = LabelFromId(line.recordId);
     }
     entry->offset = line.offset;
+    StoreRecordTag(*entry, line.tag, chunk.longTags);
     if (!line.value.empty())
         AppendToLabel(entry->label, line.value);
     else if (person)
@@ -182,14 +183,16 @@ void IndexChunk(Chunk& chunk, Scan& scan)
             return;
         }
         if (chunk.reader.position >= chunk.next) {
-            chunk.end = chunk.reader.position == chunk.next ? ChunkEnd::Met : ChunkEnd::Lost;
+            // Arriving in the middle of a long line is not arriving at the next chunk's line.
+            bool met = chunk.reader.position == chunk.next && line.continuesAt != chunk.next;
+            chunk.end = met ? ChunkEnd::Met : ChunkEnd::Lost;
             break;
         }
         // Values below level 0 are needed only while a person's label is looked for.
         if (!ReadChunkLine(chunk.reader, line, chunk.labelSearch.Looking()))
             break;
         // Only a line that sets everything the reader carries may begin a chunk.
-        if (first && (line.level != 0 || line.items < 3 || !line.firstWordHasAt)) {
+        if (first && (line.repeated || line.level != 0 || line.items < 3 || !line.firstWordHasAt)) {
             chunk.end = ChunkEnd::Lost;
             break;
         }
@@ -428,6 +431,10 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
             && AppendEntryNumbers(2, chunk->families.data(), ULONG(chunk->families.size()), base)
             && AppendEntryNumbers(3, chunk->others.data(), ULONG(chunk->others.size()), base);
         base += chunk->count;
+    }
+    for (Chunk* chunk : chain) {
+        if (appended)
+            LongRecordTags.insert(LongRecordTags.end(), chunk->longTags.begin(), chunk->longTags.end());
     }
     if (!appended) {
         Forget(scan);

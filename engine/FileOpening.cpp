@@ -129,6 +129,13 @@ void SetBack(USHORT errorCode)
         ShowErrorNumber(errorCode);
 }
 
+// A line without a level of its own repeats the line before it: the readers of
+// the header pass over it, and it neither ends nor adds to what they read.
+bool PassedOver()
+{
+    return CurrentLine.repeated;
+}
+
 void ReadRecordRows(std::string_view recordTag, LONG& count, FixedText<80>* rows, USHORT errorCode)
 {
     count = 0;
@@ -138,7 +145,12 @@ void ReadRecordRows(std::string_view recordTag, LONG& count, FixedText<80>* rows
     // The scan set the file back to the record's own line, so it may come again.
     if (CurrentLine.tag == recordTag)
         ReadGedLine();
-    while (CurrentLine.level > 0 && count < MaxSubmitterRows && CurrentLine.tag != "TRLR") {
+    while ((PassedOver() || CurrentLine.level > 0) && count < MaxSubmitterRows && CurrentLine.tag != "TRLR") {
+        if (PassedOver()) {
+            if (!ReadGedLine())
+                break;
+            continue;
+        }
         FixedText<80>& row = rows[count];
         if (CurrentLine.tag == "CONT") {
             row = "     ";
@@ -209,8 +221,8 @@ int OpenGedFile(const char* path)
         CurrentFilePath = path;
         HFILE previous = GedFile;
         GedFile = file;
-        // The end of the last file says nothing about this one.
-        CurrentLine.endOfFile = false;
+        // Nothing the reader kept of the last file says anything about this one.
+        CurrentLine = GedLine {};
         if (CheckGedHeader() == 0) {
             CloseFile(previous);
             ReleaseSavedFile();
@@ -219,6 +231,8 @@ int OpenGedFile(const char* path)
         } else {
             CloseFile(file);
             GedFile = previous;
+            // Nor does anything of the refused file say anything about the one that stays.
+            CurrentLine = GedLine {};
             TakeFileBack();
             // Error boxes go on naming the file that stays open.
             CurrentFilePath = previousPath;
@@ -259,7 +273,9 @@ int CheckGedHeader()
         FileErrorCode = 3;
         return 3;
     }
-    ReadGedLine();
+    // The second line is the first after HEAD that has a level of its own.
+    while (ReadGedLine() && PassedOver())
+        ;
     if (CurrentLine.tag == "SYST") {
         FileErrorCode = 2;
         return 2;
@@ -272,6 +288,8 @@ int CheckGedHeader()
     while (!havePerson && !CurrentLine.endOfFile) {
         if (!ReadGedLine() || CurrentLine.tag == "TRLR")
             break;
+        if (PassedOver())
+            continue;
         if (CurrentLine.level == 0 && CurrentLine.tag == "SUBM" && !haveSubmitter) {
             ReadSubmitter();
             haveSubmitter = true;
@@ -280,7 +298,7 @@ int CheckGedHeader()
             ReadSubmission();
             haveSubmission = true;
         }
-        if (CurrentLine.level == 0 && CurrentLine.tag == "INDI")
+        if (CurrentLine.level == 0 && CurrentLine.tag == "INDI" && !PassedOver())
             havePerson = true;
     }
     BuildHeaderLines();
@@ -306,9 +324,9 @@ void ReadHeaderFields()
     HeaderInfo.date.Clear();
     HeaderInfo.fileName.Clear();
     HeaderInfo.characterSet.Clear();
-    while (CurrentLine.level > 0 && CurrentLine.tag != "TRLR") {
-        if (CurrentLine.level == 1) {
-            const FixedText<5>& tag = CurrentLine.tag;
+    while ((PassedOver() || CurrentLine.level > 0) && CurrentLine.tag != "TRLR") {
+        if (CurrentLine.level == 1 && !PassedOver()) {
+            const TagText& tag = CurrentLine.tag;
             if (tag == "SOUR")
                 HeaderInfo.source = CurrentLine.value;
             else if (tag == "DEST")
@@ -334,6 +352,44 @@ void ReadSubmitter()
 void ReadSubmission()
 {
     ReadRecordRows("SUBN", HeaderInfo.submissionCount, HeaderInfo.submissionLines, 202);
+}
+
+namespace {
+
+// Reads the rows of the first record with this tag that the index holds.
+void ReadRowsFromIndex(std::string_view recordTag, LONG& count, FixedText<80>* rows, USHORT errorCode)
+{
+    for (ULONG position = 0; position < OtherIndexCount; ++position) {
+        const IndexEntry& entry = RecordTable[OtherIndex[position]];
+        if (entry.tag != recordTag)
+            continue;
+        ULONG ignored = 0;
+        if (DosSetFilePtr(GedFile, LONG(entry.offset), FILE_BEGIN, &ignored) != NO_ERROR)
+            ShowErrorNumber(errorCode);
+        if (ReadGedLine())
+            ReadRecordRows(recordTag, count, rows, errorCode);
+        return;
+    }
+}
+
+} // namespace
+
+void ReadLaterSubmitter()
+{
+    // A submitter found by the scan may have had no rows: it is then the first
+    // one the index holds too, and reading it again gives the same nothing.
+    if (HeaderInfo.submitterCount == 0)
+        ReadRowsFromIndex("SUBM", HeaderInfo.submitterCount, HeaderInfo.submitterLines, 201);
+    if (HeaderInfo.submissionCount == 0)
+        ReadRowsFromIndex("SUBN", HeaderInfo.submissionCount, HeaderInfo.submissionLines, 202);
+}
+
+bool RenewHeaderLines()
+{
+    if (!IndexingDone.load(std::memory_order_acquire) || !HeaderLines.rows)
+        return false;
+    BuildHeaderLines();
+    return true;
 }
 
 void ResetIndex()

@@ -42,6 +42,13 @@ void ReadHeaderFields();
 void ReadSubmitter();
 void ReadSubmission();
 void ResetIndex();
+// For a file whose header scan met no SUBM (or SUBN) record before the first
+// person: reads the rows of the first one the index holds into HeaderInfo. Runs
+// on the indexing thread, once the index is complete.
+void ReadLaterSubmitter();
+// Builds HeaderLines again from HeaderInfo once indexing has ended, so that
+// rows the index found show; false, changing nothing, while indexing runs.
+bool RenewHeaderLines();
 
 // False, and from then on until another file is accepted, once the open file
 // has changed on disk: its index no longer fits it and nothing more is read

@@ -296,8 +296,7 @@ bool AddEntry()
         return false;
     ULONG number = RecordTableCount;
     entry->id = CurrentLine.recordId;
-    entry->tag = CurrentLine.tag;
-    const FixedText<5>& tag = CurrentLine.tag;
+    const TagText& tag = CurrentLine.tag;
     bool person = tag == "INDI";
     if (person) {
         if (!AddPersonNumber(number))
@@ -315,6 +314,7 @@ bool AddEntry()
             entry->label = LabelFromId(CurrentLine.recordId);
     }
     entry->offset = CurrentLine.offset;
+    StoreRecordTag(*entry, tag, LongRecordTags);
     if (!CurrentLine.value.empty())
         AppendToLabel(entry->label, CurrentLine.value);
     else if (person)
@@ -372,6 +372,7 @@ void IndexThread(ULONG)
         ShowErrorNumber(500);
     CurrentLine.recordId.Clear();
     RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
+    LongRecordTags.clear();
     // Large files are indexed on several threads with the same result; when that
     // cannot be done, the one pass over the lines does it.
     ChunkedResult chunked = rewound ? IndexInChunks(StopRequested) : ChunkedResult::NotDone;
@@ -412,6 +413,7 @@ void IndexThread(ULONG)
     }
     if (!State.compare_exchange_strong(running, Finished, std::memory_order_acq_rel))
         return;
+    ReadLaterSubmitter();
     IndexingDone.store(true, std::memory_order_release);
     // A file whose first person cannot be read has no person to show: the one on
     // screen belongs to the file before.

@@ -1,6 +1,8 @@
 // Reads the GEDCOM file one line at a time into CurrentLine. A line ends at its
 // first CR, or at its first LF that is not the text's first byte; an LF followed
 // by a CR ends with both. In CR LF files each text begins with the LF before it.
+// A line longer than the text comes in pieces; each piece after the first, like
+// a line without a level number, repeats the line before it and is marked so.
 #include "engine/LineReader.h"
 
 #include <climits>
@@ -152,22 +154,36 @@ int ScanItems(GedLine& line, const char* s, ULONG length, ULONG readable, ULONG*
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "tags are packed with their first letter lowest");
 
-// The five bytes of the tag field for a tag word, packed into a number (first
-// character lowest). A tag word too long for the field keeps its first three
-// characters and a blank, which no tag word can contain, so it never equals a
-// real tag. word has at least eight readable bytes.
-inline std::uint64_t TagBits(const char* word, std::size_t size)
+// Puts the tag word into the tag field, cut at its length. A tag of up to seven
+// characters, nearly every one, is written as one number with zeros after it.
+// word has at least eight readable bytes. Returns the first eight bytes written.
+inline std::uint64_t StoreTag(TagText& tag, const char* word, std::size_t size)
 {
     std::uint64_t bits;
     std::memcpy(&bits, word, 8);
-    if (size >= 5)
-        return (bits & 0xFFFFFFu) | std::uint64_t(' ') << 24;
-    return size == 0 ? 0 : bits & (~std::uint64_t(0) >> (64 - 8 * size));
+    if (size < 8) {
+        bits = size == 0 ? 0 : bits & (~std::uint64_t(0) >> (64 - 8 * size));
+        std::memcpy(tag.data(), &bits, 8);
+        return bits;
+    }
+    std::size_t kept = size < TagLength ? size : TagLength;
+    std::memcpy(tag.data(), word, kept);
+    tag[kept] = '\0';
+    return bits;
 }
 
 constexpr std::uint64_t TrlrBits = 'T' | 'R' << 8 | 'L' << 16 | std::uint64_t('R') << 24;
 
 void ParseText(GedLine& line, const char* bytes, ULONG readable, bool everyValue);
+
+// A piece of a longer line is not parsed: it repeats the line it belongs to,
+// with an empty value, whatever its bytes look like.
+inline void RepeatLine(GedLine& line)
+{
+    line.value[0] = '\0';
+    line.items = -1;
+    line.repeated = true;
+}
 
 inline bool EndsText(char c, ULONG at)
 {
@@ -253,6 +269,11 @@ bool ReadGedLine()
 
 ULONG TakeGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, bool everyValue)
 {
+    // A read continues the line before it where that line filled the text without
+    // meeting its end, unless the read begins with that end (the line was exactly
+    // as long as the text). A piece read again from its own offset stays a piece.
+    bool continues = line.offset == line.pieceAt
+        || (line.offset == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n');
     ULONG length = got < LineTextLength ? got : LineTextLength;
     ULONG end = FindLineEnd(bytes, length, line.text.data());
     ULONG next = line.offset + end;
@@ -266,12 +287,21 @@ ULONG TakeGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, b
     }
     line.text[end] = '\0';
     line.textLength = end;
-    ParseText(line, bytes, readable, everyValue);
+    line.continuesAt = end == LineTextLength ? line.offset + LineTextLength : NoPiece;
+    line.pieceAt = continues ? line.offset : NoPiece;
+    if (continues)
+        RepeatLine(line);
+    else
+        ParseText(line, bytes, readable, everyValue);
     return next;
 }
 
 void ParseGedLine()
 {
+    if (CurrentLine.pieceAt == CurrentLine.offset) {
+        RepeatLine(CurrentLine);
+        return;
+    }
     CurrentLine.textLength = ULONG(std::strlen(CurrentLine.text.c_str()));
     ParseText(CurrentLine, CurrentLine.text.c_str(), CurrentLine.textLength, true);
 }
@@ -286,6 +316,7 @@ void ParseText(GedLine& line, const char* bytes, ULONG readable, bool everyValue
     line.value[0] = '\0';
     ULONG starts[3] = { NotStored, NotStored, NotStored };
     line.items = ScanItems(line, bytes, line.textLength, readable, starts);
+    line.repeated = line.items <= 0;
     // A word stored by this line is read from the text again rather than from
     // its field, which was written a moment ago in pieces of another size.
     int k = line.firstWordHasAt ? 1 : 0;
@@ -295,9 +326,8 @@ void ParseText(GedLine& line, const char* bytes, ULONG readable, bool everyValue
     }
     std::string_view tagWord(line.words[k].c_str(), line.wordLengths[k]);
     bool fromText = starts[k] != NotStored && starts[k] + 8 <= readable;
-    std::uint64_t tag = TagBits(fromText ? bytes + starts[k] : line.words[k].c_str(), tagWord.size());
-    std::memcpy(line.tag.data(), &tag, 5);
-    if (tag == TrlrBits)
+    std::uint64_t tag = StoreTag(line.tag, fromText ? bytes + starts[k] : line.words[k].c_str(), tagWord.size());
+    if (tag == TrlrBits && tagWord.size() == 4)
         line.recordId.Clear();
     if (line.items > k + 2 && line.wordLengths[k + 1] > 0 && (everyValue || line.level == 0)) {
         // The value starts after the first place where the tag's letters occur,

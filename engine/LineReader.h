@@ -12,10 +12,15 @@ constexpr ULONG LineTextLength = 132;
 // Ids are kept in 23 characters of text wherever an id is stored.
 constexpr std::size_t IdLength = 23;
 using IdText = FixedText<IdLength + 1>;
+// Tags are kept whole up to 31 characters, and compared whole.
+constexpr std::size_t TagLength = 31;
+using TagText = FixedText<TagLength + 1>;
+// No read continues at this position: a file under 4 GiB never reaches it.
+constexpr ULONG NoPiece = 0xFFFFFFFFu;
 
 struct GedLine {
     bool endOfFile = false;
-    FixedText<5> tag;
+    TagText tag;
     LONG level = 0;
     FixedText<256> recordId;
     ULONG offset = 0;
@@ -30,10 +35,16 @@ struct GedLine {
     ULONG wordLengths[3] = {};
     ULONG textLength = 0;
     bool firstWordHasAt = false;
-    // A line without a level of its own (a piece that continues a long line, or
-    // a line that does not begin with a level number): the index and the record
-    // readers pass over it.
+    // True when the line has no level of its own and repeats the previous line:
+    // a piece that continues a line longer than the text, or a line that does not
+    // begin with a level number (blank, white space only, or text).
     bool repeated = false;
+    // Where the next read continues this line: the position after a text that
+    // filled the field without meeting the line's end; NoPiece otherwise.
+    ULONG continuesAt = NoPiece;
+    // The offset of this line when it is such a continuing piece, so that the
+    // piece read again from its offset is the same piece; NoPiece otherwise.
+    ULONG pieceAt = NoPiece;
 };
 
 extern GedLine CurrentLine;

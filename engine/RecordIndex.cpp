@@ -24,6 +24,7 @@ ULONG OtherIndexCount = 0;
 IdLookup PersonIdLookup;
 IdLookup FamilyIdLookup;
 IdLookup OtherIdLookup;
+std::vector<LongTag> LongRecordTags;
 
 namespace {
 
@@ -238,6 +239,7 @@ void RenewIndexTables(ULONG fileSize)
     PersonIdLookup = IdLookup {};
     FamilyIdLookup = IdLookup {};
     OtherIdLookup = IdLookup {};
+    std::vector<LongTag>().swap(LongRecordTags);
 }
 
 void ReleaseIndexTables()
@@ -249,6 +251,7 @@ void ReleaseIndexTables()
     PersonIdLookup = IdLookup {};
     FamilyIdLookup = IdLookup {};
     OtherIdLookup = IdLookup {};
+    std::vector<LongTag>().swap(LongRecordTags);
 }
 
 IndexEntry* NextRecordEntry()
@@ -377,6 +380,7 @@ void ForgetIndexTables(ULONG touched)
             table.committedPages = 1;
     }
     RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
+    LongRecordTags.clear();
 }
 
 void BuildFamilyAndOtherLookups()
@@ -462,12 +466,14 @@ void SetIndexAside(SavedIndex& saved)
     saved.lookups[0] = std::move(PersonIdLookup);
     saved.lookups[1] = std::move(FamilyIdLookup);
     saved.lookups[2] = std::move(OtherIdLookup);
+    saved.longTags = std::move(LongRecordTags);
     saved.held = true;
     PointAtTables();
     RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
     PersonIdLookup = IdLookup {};
     FamilyIdLookup = IdLookup {};
     OtherIdLookup = IdLookup {};
+    std::vector<LongTag>().swap(LongRecordTags);
 }
 
 void TakeIndexBack(SavedIndex& saved)
@@ -484,6 +490,7 @@ void TakeIndexBack(SavedIndex& saved)
     PersonIdLookup = std::move(saved.lookups[0]);
     FamilyIdLookup = std::move(saved.lookups[1]);
     OtherIdLookup = std::move(saved.lookups[2]);
+    LongRecordTags = std::move(saved.longTags);
     PointAtTables();
     saved = SavedIndex {};
 }
@@ -495,6 +502,31 @@ void ReleaseSavedIndex(SavedIndex& saved)
     for (TableStorage& table : saved.tables)
         ReleaseTable(table);
     saved = SavedIndex {};
+}
+
+void StoreRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>& longTags)
+{
+    std::size_t size = 0;
+    while (size < 5 && tag[size] != '\0')
+        ++size;
+    if (size < 5) {
+        entry.tag = std::string_view(tag.c_str(), size);
+        return;
+    }
+    entry.tag = std::string_view(tag.c_str(), 3);
+    entry.tag.Append(" ");
+    longTags.push_back(LongTag { entry.offset, tag });
+}
+
+std::string_view RecordTag(const IndexEntry& entry)
+{
+    if (entry.tag[3] != ' ')
+        return entry.tag.view();
+    auto found = std::lower_bound(LongRecordTags.begin(), LongRecordTags.end(), entry.offset,
+        [](const LongTag& tag, ULONG offset) { return tag.offset < offset; });
+    if (found == LongRecordTags.end() || found->offset != entry.offset)
+        return entry.tag.view();
+    return found->tag.view();
 }
 
 IdText IdBlank(std::string_view id)

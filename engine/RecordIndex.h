@@ -18,6 +18,21 @@ struct IndexEntry {
 };
 static_assert(sizeof(IndexEntry) == 76, "entries are the unit the table grows by");
 
+// A record tag too long for its entry, kept beside the table under the offset of
+// the record's line. The entry keeps the tag's first three characters and a
+// blank, which no tag holds, so it equals no tag of four characters or fewer.
+struct LongTag {
+    ULONG offset = 0;
+    TagText tag;
+};
+// In file order, as the entries are.
+extern std::vector<LongTag> LongRecordTags;
+// Puts a record's tag into its entry, whose offset is set; a longer one also
+// goes into longTags.
+void StoreRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>& longTags);
+// The whole tag of an entry.
+std::string_view RecordTag(const IndexEntry& entry);
+
 // Entry numbers are positions in RecordTable, counting from 0.
 extern IndexEntry* RecordTable;
 extern ULONG* PersonIndex;
@@ -110,6 +125,7 @@ struct SavedIndex {
     TableStorage tables[4];
     ULONG counts[4] = {};
     IdLookup lookups[3];
+    std::vector<LongTag> longTags;
 };
 void SetIndexAside(SavedIndex& saved);
 void TakeIndexBack(SavedIndex& saved);

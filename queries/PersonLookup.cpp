@@ -82,7 +82,7 @@ void ReadPerson(std::string_view personId)
             break;
         if (CurrentLine.level != 1 || CurrentLine.repeated)
             continue;
-        const FixedText<5>& tag = CurrentLine.tag;
+        const TagText& tag = CurrentLine.tag;
         bool pointsAtNobody = CurrentLine.value == VoidPointer;
         if (tag == "NAME") {
             if (!named)

@@ -91,7 +91,8 @@ void ListOtherRecord(std::string_view otherId)
             continue;
         if (!StoreRow(OtherLines))
             return;
-        while (ReadGedLine() && CurrentLine.level > 0) {
+        // A line without a level of its own belongs to the record, also after its level-0 line.
+        while (ReadGedLine() && (CurrentLine.repeated || CurrentLine.level > 0)) {
             if (!StoreRow(OtherLines))
                 return;
         }

@@ -40,7 +40,7 @@ std::string LabelRow(const IndexEntry& entry)
 
 std::string TagAndLabelRow(const IndexEntry& entry)
 {
-    std::string row = std::string(entry.tag.view()) + " " + std::string(entry.label.view());
+    std::string row = std::string(RecordTag(entry)) + " " + std::string(entry.label.view());
     return DecodeForDisplay(row.substr(0, 45));
 }
 

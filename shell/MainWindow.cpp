@@ -488,6 +488,9 @@ MRESULT IndexingEnded()
     SetMenuState(true);
     ReturnToEarlierPerson();
     RenewPersonWindows();
+    // The index may have found the submitter that the header window shows.
+    if (HeaderWindowOpen)
+        WinSendMsg(HeaderClient, UM_REFRESH, 0, 0);
     return 0;
 }
 

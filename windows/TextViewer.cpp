@@ -80,8 +80,13 @@ void FillOtherRows()
 {
     ListOtherRecord(OtherKey.view());
 }
+// Once indexing has ended the rows may hold a submitter the index found.
+void FillHeaderRows()
+{
+    RenewHeaderLines();
+}
 
-const ViewerClass HeaderClass { HeaderViewer, HeaderRow, HeaderRowCount, nullptr, false, false, 100,
+const ViewerClass HeaderClass { HeaderViewer, HeaderRow, HeaderRowCount, FillHeaderRows, true, false, 100,
     SettingsBlock.headerWindow, HeaderFrame, HeaderClient, HeaderWindowOpen };
 const ViewerClass PersonRecordClass { PersonRecordViewer, PersonRow, PersonRowCount, FillPersonRows, false,
     true, 150, SettingsBlock.personRecordWindow, PersonRecordFrame, PersonRecordClient,

@@ -38,6 +38,10 @@ struct Outcome {
     std::string text;
     std::string words[2];
     bool firstWordHasAt = false;
+    bool repeated = false;
+    ULONG continuesAt = 0;
+    ULONG pieceAt = 0;
+    std::vector<std::string> longTags;
     ULONG position = 0;
     std::string formattedName;
 
@@ -62,6 +66,11 @@ Outcome Take()
     outcome.words[0] = CurrentLine.words[0].c_str();
     outcome.words[1] = CurrentLine.words[1].c_str();
     outcome.firstWordHasAt = CurrentLine.firstWordHasAt;
+    outcome.repeated = CurrentLine.repeated;
+    outcome.continuesAt = CurrentLine.continuesAt;
+    outcome.pieceAt = CurrentLine.pieceAt;
+    for (const LongTag& tag : LongRecordTags)
+        outcome.longTags.push_back(std::to_string(tag.offset) + " " + tag.tag.c_str());
     DosSetFilePtr(GedFile, 0, FILE_CURRENT, &outcome.position);
     outcome.formattedName = FormattedName.c_str();
     return outcome;
@@ -227,6 +236,21 @@ std::string OddRecords(int copies, const std::string& end, bool zeros = true)
             lines += "1 CONT a" + std::string(1, '\0') + "0 @Z@ INDI hidden" + end;
         lines += "0 @I" + n + "d@ INDI" + end + "0 @S" + n + "@ SOUR" + end + "0 @I" + n + "e@ INDI" + end;
         lines += "1 SEX F" + end + "0 @R" + n + "@ REPO" + end;
+        // Pieces of long lines that begin like records and like level-1 lines.
+        lines += "0 @L" + n + "@ NOTE http://" + std::string(110, 'u') + "0 @Q" + n + "@ INDI" + end;
+        lines += "1 NOTE " + std::string(125, 'p') + "1 NAME Piece /Name/" + end;
+        lines += "1 NOTE " + std::string(124, 'p') + "0 @Q" + n + "b@ FAM" + end;
+        // Lines exactly as long as the text, then their end, and blank lines after level-0 lines.
+        lines += "1 NOTE " + std::string(125, 'e') + end + "1 SEX F" + end + "0 @I" + n + "f@ INDI" + end + end
+            + "1 SEX M" + end;
+        // In LF files the line after one exactly as long as the text begins at its LF, before
+        // where a chunk may be cut: the chunk before passes the cut, and one thread indexes.
+        if (zeros)
+            lines += "1 NOTE " + std::string(125, 'e') + end + "0 @K" + n + "@ INDI" + end;
+        lines += "1 NOTE " + std::string(124, 'e') + end + "0 @F" + n + "b@ FAM" + end + "  " + end;
+        // Record tags longer than an entry holds.
+        lines += "0 @T" + n + "@ SNOTE shared" + end + "0 @U" + n + "@ _MYOWNTAG" + end;
+        lines += "0 @V" + n + "@ " + std::string(40, 'V') + end + "1 EMAIL x@y.org" + end;
     }
     return lines;
 }

@@ -290,4 +290,91 @@ TEST_F(FileOpeningTest, AFileChangedOnDiskIsReportedOnceAndStaysUnreadUntilAnoth
     WinRemoveWindowHandle(client);
 }
 
+// The reader starts afresh for every file: a file refused on its own is refused
+// after another file too, whatever that file's last line left in the reader.
+TEST_F(FileOpeningTest, AFileRefusedOnItsOwnIsRefusedAfterAnotherFile)
+{
+    // A first line of a level and an id takes its tag from an earlier line's
+    // second word: on its own there is none, so the file has no HEAD.
+    const std::string refused = "0 @H@\n1 SOUR x\n0 @I1@ INDI\n0 TRLR\n";
+    EXPECT_EQ(Open(refused, "alone.ged"), 0);
+    EXPECT_EQ(FileErrorCode, 3);
+    // The listing of this file's person ends with HEAD as the last second word read.
+    ASSERT_EQ(Open("0 HEAD\n0 @I1@ INDI\n1 NOTE HEAD\n0 TRLR\n", "before.ged"), 1);
+    ListPersonRecord("@I1@");
+    ASSERT_EQ(PersonLines.rowCount, 2);
+    EXPECT_EQ(Open(refused, "after.ged"), 0);
+    EXPECT_EQ(FileErrorCode, 3);
+    EXPECT_EQ(CurrentFilePath, folder.path + "/before.ged");
+}
+
+// Blank lines and the pieces of long lines repeat the line before them: the
+// header fields and the submitter rows pass over them.
+TEST_F(FileOpeningTest, HeaderReadersPassOverLinesWithoutALevelOfTheirOwn)
+{
+    std::string note = "1 NOTE " + std::string(124, 'n'); // 131 bytes and the LF of the line before
+    ASSERT_EQ(Open("0 HEAD\n\n1 SOUR PAF\n\n1 DATE 1 JAN 2000\n  \n0 @U1@ SUBM\n\n1 NAME Anna Berg\n" + note
+                       + "1 NAME piece\n1 EMAIL x@y.org\n" + note + "0 @I7@ INDI\n1 _EMAIL a@b.org\n\n"
+                       + "0 @N1@ SUBN\n \n1 FAMF x\n0 @I1@ INDI\n0 TRLR\n"),
+        1);
+    std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_EQ(rows[0], "Source: PAF");
+    EXPECT_EQ(rows[2], "Date: 1 JAN 2000");
+    EXPECT_EQ(rows[4], "Submitter Information:");
+    EXPECT_EQ(rows[5], " NAME Anna Berg");
+    EXPECT_EQ(rows[6].substr(0, 13), " NOTE nnnnnnn");
+    EXPECT_EQ(rows[7], " EMAIL x@y.org");
+    EXPECT_EQ(rows[8].substr(0, 6), " NOTE ");
+    EXPECT_EQ(rows[9], " _EMAIL a@b.org");
+    EXPECT_EQ(rows[10], "Submission Information:");
+    EXPECT_EQ(rows[11], " FAMF x");
+    // The piece that reads "0 @I7@ INDI" is no person, and the scan went on to @I1@.
+    EXPECT_EQ(PersonIndexCount, 1u);
+    EXPECT_EQ(FirstPersonId, "@I1@");
+}
+
+// A submitter or submission record after the first person supplies the header
+// rows once indexing has ended; one before the persons is not replaced.
+TEST_F(FileOpeningTest, SubmitterAndSubmissionAfterThePersonsShowOnceIndexed)
+{
+    const std::string persons = "0 @I1@ INDI\n1 NAME Anna /Berg/\n0 @I2@ INDI\n";
+    struct LaterCase {
+        std::string lines;
+        std::vector<std::string> rows;
+    };
+    const LaterCase cases[] = {
+        { "0 HEAD\n1 SOUR X\n" + persons + "0 @U1@ SUBM\n1 NAME Sub Mitter\n\n2 CONT more\n0 @N1@ SUBN\n1 FAMF f\n"
+                + "0 @U2@ SUBM\n1 NAME Second\n0 TRLR\n",
+            { "Submitter Information:", " NAME Sub Mitter", "      more", "Submission Information:", " FAMF f" } },
+        { "0 HEAD\n1 SOUR X\n0 @U1@ SUBM\n1 NAME Early\n" + persons + "0 @U2@ SUBM\n1 NAME Late\n"
+                + "0 @N1@ SUBN\n1 FAMF f\n0 TRLR\n",
+            { "Submitter Information:", " NAME Early", "Submission Information:", " FAMF f" } },
+        { "0 HEAD\n1 SOUR X\n" + persons + "0 @N1@ SUBN\n1 FAMF f\n0 TRLR\n",
+            { "No Submitter Information", "Submission Information:", " FAMF f" } },
+    };
+    for (const LaterCase& c : cases) {
+        SCOPED_TRACE(c.lines);
+        for (const char* end : { "\r\n", "\n", "\r" }) {
+            ASSERT_TRUE(OpenAndIndex(folder.Write("later.ged", WithLineEnds(c.lines, end))));
+            ASSERT_TRUE(RenewHeaderLines());
+            std::vector<std::string> rows = Rows();
+            ASSERT_GE(rows.size(), 4u);
+            EXPECT_EQ(std::vector<std::string>(rows.begin() + 4, rows.end()), c.rows);
+            EXPECT_EQ(rows[0], "Source: X");
+            EXPECT_TRUE(WinRecordedMessageBoxes().empty());
+        }
+    }
+}
+
+TEST_F(FileOpeningTest, HeaderRowsAreNotBuiltAgainWhileIndexingRuns)
+{
+    ASSERT_EQ(Open(Family), 1);
+    IndexingDone.store(false);
+    EXPECT_FALSE(RenewHeaderLines());
+    IndexingDone.store(true);
+    EXPECT_TRUE(RenewHeaderLines());
+    EXPECT_EQ(Rows()[0], "Source: XYZ");
+}
+
 } // namespace

@@ -256,6 +256,61 @@ TEST_F(IndexThreadTest, PersonWithoutLinesLeavesTheNextRecordItsEntry)
     EXPECT_EQ(RecordTable[4].label, "?");
 }
 
+// Lines without a level of their own make no entry, whatever they begin with:
+// the pieces of long lines and blank lines after level-0 and level-1 lines.
+TEST_F(IndexThreadTest, LinesWithoutALevelOfTheirOwnMakeNoEntry)
+{
+    const std::string url = "0 @N1@ NOTE http://" + std::string(113, 'u'); // 132 bytes, then a piece
+    const std::string note = "1 NOTE " + std::string(125, 'n');
+    struct EntryCase {
+        const char* name;
+        std::string lines;
+        std::vector<std::string> tags; // of every entry, in file order
+    };
+    const EntryCase cases[] = {
+        { "piece beginning with 0", "0 HEAD\n0 @I1@ INDI\n" + url + "0 @X1@ INDI\n0 TRLR\n",
+            { "HEAD", "INDI", "NOTE", "TRLR" } },
+        { "piece beginning with 1 NAME", "0 HEAD\n0 @I1@ INDI\n" + note + "1 NAME Anna /Berg/\n0 TRLR\n",
+            { "HEAD", "INDI", "TRLR" } },
+        { "blank lines", "0 HEAD\n\n0 @I1@ INDI\n1 SEX F\n\n0 @F1@ FAM\n \n0 TRLR\n",
+            { "HEAD", "INDI", "FAM", "TRLR" } },
+        { "a line exactly as long as the text", "0 HEAD\n0 @I1@ INDI\n" + note + "\n0 @F1@ FAM\n0 TRLR\n",
+            { "HEAD", "INDI", "FAM", "TRLR" } },
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Index(c.lines);
+        std::vector<std::string> tags;
+        for (ULONG e = 0; e < RecordTableCount; ++e)
+            tags.push_back(std::string(RecordTag(RecordTable[e])));
+        EXPECT_EQ(tags, c.tags);
+        EXPECT_EQ(PersonIndexCount, 1u);
+        EXPECT_EQ(FirstPersonId, "@I1@");
+        CloseGedFile();
+    }
+}
+
+// Record tags longer than four characters stay whole beside the table, and
+// never equal the four-character tag they begin with.
+TEST_F(IndexThreadTest, LongRecordTagsStayWhole)
+{
+    const std::string tag40(40, 'Z');
+    Index("0 HEAD\n0 @I1@ INDI\n0 @N1@ SNOTE Shared\n0 @E1@ EMAIL\n0 @E2@ _EMAIL\n0 @S1@ SNOT\n0 @L1@ " + tag40
+        + "\n0 @M1@ _MYOWNTAG\n0 TRLR\n");
+    ASSERT_EQ(OtherIndexCount, 7u);
+    const std::vector<std::string> expected
+        = { "HEAD", "SNOTE", "EMAIL", "_EMAIL", "SNOT", tag40.substr(0, 31), "_MYOWNTAG" };
+    for (ULONG o = 0; o < OtherIndexCount; ++o) {
+        const IndexEntry& entry = RecordTable[OtherIndex[o]];
+        SCOPED_TRACE(expected[o]);
+        EXPECT_EQ(RecordTag(entry), expected[o]);
+        EXPECT_EQ(entry.tag == "SNOT", expected[o] == "SNOT");
+        EXPECT_FALSE(entry.tag == "EMAI");
+    }
+    EXPECT_EQ(RecordTable[2].label, " N1 Shared");
+    EXPECT_EQ(LongRecordTags.size(), 5u);
+}
+
 TEST_F(IndexThreadTest, PostsRefreshToTheMainClient)
 {
     HWND client = WinAddWindowHandle();

@@ -88,26 +88,32 @@ TEST_F(LineReaderTest, ShortLinesTakeWhatEarlierLinesLeft)
     EXPECT_EQ(CurrentLine.tag, "SEX");
     EXPECT_EQ(CurrentLine.value, "");
     EXPECT_EQ(CurrentLine.items, -1);
+    EXPECT_TRUE(CurrentLine.repeated);
     // An earlier line's third word does not become a value.
     ASSERT_TRUE(ReadGedLine());
     EXPECT_EQ(CurrentLine.tag, "BIRT");
     EXPECT_EQ(CurrentLine.value, "");
+    EXPECT_FALSE(CurrentLine.repeated);
     // White space only, and a line that does not begin with a number.
     ASSERT_TRUE(ReadGedLine());
     EXPECT_EQ(CurrentLine.tag, "BIRT");
     EXPECT_EQ(CurrentLine.items, -1);
+    EXPECT_TRUE(CurrentLine.repeated);
     ASSERT_TRUE(ReadGedLine());
     EXPECT_EQ(CurrentLine.tag, "BIRT");
     EXPECT_EQ(CurrentLine.level, 1);
     EXPECT_EQ(CurrentLine.items, 0);
-    // Only a level: the tag word stays.
+    EXPECT_TRUE(CurrentLine.repeated);
+    // Only a level: the tag word stays, but the line has a level of its own.
     ASSERT_TRUE(ReadGedLine());
     EXPECT_EQ(CurrentLine.level, 2);
     EXPECT_EQ(CurrentLine.tag, "BIRT");
+    EXPECT_FALSE(CurrentLine.repeated);
     // A level and an id take the tag from an earlier line's second word.
     ASSERT_TRUE(ReadGedLine());
     EXPECT_EQ(CurrentLine.recordId, "@F1@");
     EXPECT_EQ(CurrentLine.tag, "M");
+    EXPECT_FALSE(CurrentLine.repeated);
     EXPECT_FALSE(ReadGedLine());
     EXPECT_TRUE(CurrentLine.endOfFile);
 }
@@ -183,15 +189,17 @@ TEST_F(LineReaderTest, LongLinesComeInPiecesOf132Bytes)
     EXPECT_EQ(texts[1], first.substr(132));
     EXPECT_EQ(texts[2], "1 SEX F");
 
-    // The second piece is parsed on its own: no number, so it repeats the NOTE line.
+    // The second piece repeats the NOTE line, marked as a line without a level of its own.
     ReadFrom(folder.Write("piece.ged", first + "\r"));
     ASSERT_TRUE(ReadGedLine());
     EXPECT_EQ(CurrentLine.value, std::string(125, 'a'));
+    EXPECT_FALSE(CurrentLine.repeated);
     ASSERT_TRUE(ReadGedLine());
     EXPECT_EQ(CurrentLine.offset, 132u);
     EXPECT_EQ(CurrentLine.level, 1);
     EXPECT_EQ(CurrentLine.tag, "NOTE");
     EXPECT_EQ(CurrentLine.value, "");
+    EXPECT_TRUE(CurrentLine.repeated);
 
     // Thousands of bytes in one line, with LF ends: pieces, then the next line.
     texts = ReadAll("1 NOTE " + std::string(5000, 'b') + "\n1 SEX M\n");
@@ -219,21 +227,132 @@ TEST_F(LineReaderTest, ZeroByteEndsTheText)
     EXPECT_FALSE(ReadGedLine());
 }
 
-TEST_F(LineReaderTest, TagsLongerThanFourCharactersStayDifferent)
+// Tags are kept whole up to 31 characters and never equal a shorter tag.
+TEST_F(LineReaderTest, TagsAreKeptAndComparedWhole)
 {
-    const char* lines[] = { "1 NAMES Anna", "1 DATEX 1900", "1 _MARNM Berg" };
-    for (const char* text : lines) {
+    const std::string tag40(40, 'T');
+    struct TagCase {
+        std::string text;
+        std::string tag;
+        const char* shorter;
+        const char* value;
+    };
+    const TagCase cases[] = {
+        { "1 EMAIL x@y.org", "EMAIL", "EMAI", "x@y.org" },
+        { "1 _EMAIL a@b.org", "_EMAIL", "_EMA", "a@b.org" },
+        { "0 @N1@ SNOTE Shared text", "SNOTE", "SNOT", "Shared text" },
+        { "1 NAMES Anna", "NAMES", "NAME", "Anna" },
+        { "1 _MYOWNTAG mine", "_MYOWNTAG", "_MYO", "mine" },
+        { "1 " + tag40 + " long", tag40.substr(0, 31), "TTTT", "long" },
+        { "1 DATE 1900", "DATE", "DAT", "1900" },
+    };
+    for (const TagCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Through the reader as well as the parse: both keep the whole tag.
+        ReadFrom(folder.Write("tags.ged", "0 @I1@ INDI\r" + c.text + "\r"));
+        ASSERT_TRUE(ReadGedLine());
+        ASSERT_TRUE(ReadGedLine());
+        EXPECT_EQ(CurrentLine.tag.view(), c.tag);
+        EXPECT_FALSE(CurrentLine.tag == c.shorter);
+        // The value starts after the whole tag word, however long.
+        EXPECT_EQ(CurrentLine.value, c.value);
         CurrentLine = GedLine {};
-        CurrentLine.text = text;
+        CurrentLine.text = c.text;
         ParseGedLine();
-        SCOPED_TRACE(text);
-        EXPECT_FALSE(CurrentLine.tag == "NAME");
-        EXPECT_FALSE(CurrentLine.tag == "DATE");
-        EXPECT_FALSE(CurrentLine.tag == "_MAR");
-        EXPECT_EQ(CurrentLine.tag.size(), 4u);
+        EXPECT_EQ(CurrentLine.tag.view(), c.tag);
     }
-    // The value still starts after the whole tag word.
-    EXPECT_EQ(CurrentLine.value, "Berg");
+    // A short tag after a long one leaves nothing of it behind.
+    ReadFrom(folder.Write("after.ged", "1 " + tag40 + "\r1 FAM\r"));
+    ASSERT_TRUE(ReadGedLine());
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.tag, "FAM");
+}
+
+struct PieceCase {
+    const char* name;
+    std::string bytes;
+    // The lines read, in order: text, whether repeated, level, record id, tag.
+    struct Line {
+        std::string text;
+        bool repeated;
+        LONG level;
+        const char* recordId;
+        const char* tag;
+    };
+    std::vector<Line> lines;
+};
+
+// A piece of a long line, and a line without a level number, repeat the line
+// before them whatever they begin with; a read that begins with the end of a
+// line exactly as long as the text continues nothing.
+TEST_F(LineReaderTest, LinesWithoutALevelOfTheirOwnRepeatTheLineBefore)
+{
+    const std::string note = "1 NOTE " + std::string(125, 'n'); // exactly 132 bytes
+    const std::string url = "0 @N1@ NOTE http://" + std::string(113, 'u'); // 132 bytes, then a piece
+    const PieceCase cases[] = {
+        { "second piece begins with 0", url + "0 @I9@ INDI\r1 SEX F\r",
+            { { url, false, 0, "@N1@", "NOTE" }, { "0 @I9@ INDI", true, 0, "@N1@", "NOTE" },
+                { "1 SEX F", false, 1, "@N1@", "SEX" } } },
+        { "second piece begins with 1 NAME", "0 @I1@ INDI\r" + note + "1 NAME Anna /Berg/\r0 TRLR\r",
+            { { "0 @I1@ INDI", false, 0, "@I1@", "INDI" }, { note, false, 1, "@I1@", "NOTE" },
+                { "1 NAME Anna /Berg/", true, 1, "@I1@", "NOTE" }, { "0 TRLR", false, 0, "", "TRLR" } } },
+        { "blank lines after level-0 and level-1 lines", "0 @I1@ INDI\r\r1 SEX M\r \r0 @I2@ INDI\r",
+            { { "0 @I1@ INDI", false, 0, "@I1@", "INDI" }, { "", true, 0, "@I1@", "INDI" },
+                { "1 SEX M", false, 1, "@I1@", "SEX" }, { " ", true, 1, "@I1@", "SEX" },
+                { "0 @I2@ INDI", false, 0, "@I2@", "INDI" } } },
+        { "exactly as long as the text, CR", "0 @I1@ INDI\r" + note + "\r0 @I2@ INDI\r",
+            { { "0 @I1@ INDI", false, 0, "@I1@", "INDI" }, { note, false, 1, "@I1@", "NOTE" },
+                { "", true, 1, "@I1@", "NOTE" }, { "0 @I2@ INDI", false, 0, "@I2@", "INDI" } } },
+        { "exactly as long as the text, LF", "0 @I1@ INDI\n" + note + "\n0 @I2@ INDI\n",
+            { { "0 @I1@ INDI", false, 0, "@I1@", "INDI" }, { note, false, 1, "@I1@", "NOTE" },
+                { "\n0 @I2@ INDI", false, 0, "@I2@", "INDI" } } },
+        { "exactly as long as the text, CR LF", "0 @I1@ INDI\r\n" + note.substr(0, 131) + "\r\n0 @I2@ INDI\r\n",
+            { { "0 @I1@ INDI", false, 0, "@I1@", "INDI" }, { "\n" + note.substr(0, 131), false, 1, "@I1@", "NOTE" },
+                { "", true, 1, "@I1@", "NOTE" }, { "\n0 @I2@ INDI", false, 0, "@I2@", "INDI" },
+                { "\n", true, 0, "@I2@", "INDI" } } },
+    };
+    for (const PieceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadFrom(folder.Write("pieces.ged", c.bytes));
+        for (const PieceCase::Line& line : c.lines) {
+            SCOPED_TRACE(line.text);
+            ASSERT_TRUE(ReadGedLine());
+            EXPECT_EQ(CurrentLine.text.view(), line.text);
+            EXPECT_EQ(CurrentLine.repeated, line.repeated);
+            EXPECT_EQ(CurrentLine.level, line.level);
+            EXPECT_EQ(CurrentLine.recordId, line.recordId);
+            EXPECT_EQ(CurrentLine.tag, line.tag);
+            if (line.repeated) {
+                EXPECT_EQ(CurrentLine.value, "");
+            }
+        }
+        EXPECT_FALSE(ReadGedLine());
+    }
+}
+
+// A reader that reads a piece again from its offset, as the record readers do
+// with the line that ended what they read, gets the same piece.
+TEST_F(LineReaderTest, APieceReadAgainFromItsOffsetStaysAPiece)
+{
+    std::string first = "1 NOTE " + std::string(125, 'x');
+    ReadFrom(folder.Write("again.ged", "0 @I1@ INDI\r" + first + "0 @I2@ INDI\r"));
+    ASSERT_TRUE(ReadGedLine());
+    ASSERT_TRUE(ReadGedLine());
+    ASSERT_TRUE(ReadGedLine());
+    ASSERT_TRUE(CurrentLine.repeated);
+    ULONG position = 0;
+    DosSetFilePtr(GedFile, LONG(CurrentLine.offset), FILE_BEGIN, &position);
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_TRUE(CurrentLine.repeated);
+    EXPECT_EQ(CurrentLine.level, 1);
+    EXPECT_EQ(CurrentLine.recordId, "@I1@");
+    // The line the piece belongs to, read again, is a line of its own, and its piece follows.
+    DosSetFilePtr(GedFile, 12, FILE_BEGIN, &position);
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_FALSE(CurrentLine.repeated);
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_TRUE(CurrentLine.repeated);
+    EXPECT_EQ(CurrentLine.text, "0 @I2@ INDI");
 }
 
 TEST_F(LineReaderTest, IdsLongerThanTheirFieldsStillMatchTheirLines)

@@ -131,6 +131,41 @@ TEST_F(RecordIndexTest, SetAsideIndexComesBackWhole)
     EXPECT_FALSE(PersonMatches("@X@").Next(position));
 }
 
+// A tag too long for the entry lives beside the table, found by the entry's
+// offset, and comes back with a set-aside index.
+TEST_F(RecordIndexTest, LongRecordTagsLiveBesideTheTable)
+{
+    RenewIndexTables(1000);
+    const char* tags[] = { "NOTE", "SNOTE", "FAM", "_MYOWNTAG", "", "ABCD" };
+    ULONG offset = 0;
+    for (const char* tag : tags) {
+        IndexEntry* entry = NextRecordEntry();
+        ASSERT_NE(entry, nullptr);
+        entry->offset = offset;
+        offset += 10;
+        StoreRecordTag(*entry, TagText(tag), LongRecordTags);
+        AddRecordEntry();
+    }
+    auto expectTags = [&] {
+        for (ULONG e = 0; e < RecordTableCount; ++e) {
+            SCOPED_TRACE(tags[e]);
+            EXPECT_EQ(RecordTag(RecordTable[e]), tags[e]);
+        }
+    };
+    expectTags();
+    EXPECT_EQ(LongRecordTags.size(), 2u);
+    EXPECT_FALSE(RecordTable[1].tag == "SNOT");
+    EXPECT_FALSE(RecordTable[3].tag == "_MYO");
+    SavedIndex saved;
+    SetIndexAside(saved);
+    EXPECT_TRUE(LongRecordTags.empty());
+    RenewIndexTables(1000);
+    TakeIndexBack(saved);
+    expectTags();
+    RenewIndexTables(1000);
+    EXPECT_TRUE(LongRecordTags.empty());
+}
+
 TEST(IdBlankTest, BlanksTheFirstAndLastCharacters)
 {
     EXPECT_EQ(IdBlank("@F12@"), " F12 ");

@@ -92,4 +92,17 @@ TEST_F(FamilyLookupTest, AFamilyOfAFileChangedOnDiskIsNotRead)
     EXPECT_EQ(FamilyRecord.wifeId, "");
 }
 
+// A blank line after a CHIL, HUSB or WIFE line repeats it with an empty value:
+// it is passed over and counts no child.
+TEST_F(FamilyLookupTest, LinesWithoutALevelOfTheirOwnArePassedOver)
+{
+    Index("0 HEAD\n0 @I1@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n\n1 WIFE @I2@\n \n1 CHIL @I3@\n\n1 NOTE "
+        + std::string(125, 'n') + "1 CHIL @I9@\n0 TRLR\n");
+    ASSERT_EQ(FindFamily("@F1@"), 1);
+    EXPECT_EQ(FamilyRecord.husbandId, "@I1@");
+    EXPECT_EQ(FamilyRecord.wifeId, "@I2@");
+    EXPECT_EQ(FamilyRecord.childCount, 1);
+    EXPECT_EQ(FamilyRecord.childIds[0], "@I3@");
+}
+
 } // namespace

@@ -231,6 +231,24 @@ TEST_F(PersonLookupTest, AFileChangedOnDiskIsNotReadAndThePersonShownStays)
     EXPECT_EQ(ULONG(DosFileSystemReads()), reads);
     EXPECT_EQ(PersonView.id, "@I2@");
     EXPECT_EQ(PersonView.name, "Bo /Ek/");
+}
+
+// Blank lines repeat the line before them with an empty value: the reader of a
+// person passes over them, so they empty no name or date and add no family.
+TEST_F(PersonLookupTest, LinesWithoutALevelOfTheirOwnArePassedOver)
+{
+    // With the LF of the line before, each NOTE line fills the text: its piece begins with a level.
+    const std::string note = "1 NOTE " + std::string(124, 'n');
+    Index("0 HEAD\n0 @I1@ INDI\n1 NAME Anna /Berg/\n\n1 BIRT\n2 DATE 1 JAN 1900\n\n1 DEAT\n2 DATE 2000\n"
+          "2 NOTE " + std::string(124, 'd') + "2 DATE piece\n1 FAMS @F1@\n \n1 FAMC @F2@\n\n"
+          "0 @I2@ INDI\n1 NAME Per /Ek/\n" + note + "1 NAME piece\n"
+          "0 @F1@ FAM\n1 HUSB @I1@\n0 @F2@ FAM\n1 WIFE @I2@\n0 TRLR\n");
+    ASSERT_EQ(LoadPersonView(SearchThis, "@I1@"), 1);
+    EXPECT_EQ(PersonView.name, "Anna /Berg/");
+    EXPECT_EQ(PersonView.birth, "1 JAN 1900");
+    EXPECT_EQ(PersonView.death, "2000");
+    EXPECT_EQ(PersonView.familyCount, 1);
+    EXPECT_EQ(PersonView.motherName, "Per /Ek/");
     EXPECT_EQ(Boxes(), "");
 }
 

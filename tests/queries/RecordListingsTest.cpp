@@ -116,4 +116,25 @@ TEST_F(RecordListingsTest, AFileChangedOnDiskListsNothing)
     EXPECT_EQ(Rows(OtherLines), std::vector<std::string> {});
 }
 
+// A line longer than the text shows over several rows (each cut to a row), whatever its pieces
+// begin with, and blank lines show as rows of the record they stand in.
+TEST_F(RecordListingsTest, LinesWithoutALevelOfTheirOwnShowAsRows)
+{
+    const std::string url = "0 @N1@ NOTE http://" + std::string(113, 'u'); // 132 bytes, then a piece
+    const std::string note = "1 NOTE " + std::string(125, 'n');
+    Index("0 HEAD\n0 @I1@ INDI\n" + note + "1 NAME Anna /Berg/\n\n1 SEX F\n" + url + "0 @X1@ INDI\n\n1 CONT c\n"
+            + "0 TRLR\n",
+        "\r");
+    ListPersonRecord("@I1@");
+    EXPECT_EQ(Rows(PersonLines),
+        (std::vector<std::string> { "0 @I1@ INDI", note.substr(0, 131), "1 NAME Anna /Berg/", "", "1 SEX F" }));
+    ListOtherRecord("@N1@");
+    EXPECT_EQ(Rows(OtherLines), (std::vector<std::string> { url.substr(0, 131), "0 @X1@ INDI", "", "1 CONT c" }));
+    // The header record, too, lists a blank line after its level-0 line.
+    CloseGedFile();
+    Index("0 HEAD\n\n1 SOUR X\n0 @I1@ INDI\n0 TRLR\n", "\r");
+    ListOtherRecord("HEAD");
+    EXPECT_EQ(Rows(OtherLines), (std::vector<std::string> { "0 HEAD", "", "1 SOUR X" }));
+}
+
 } // namespace
