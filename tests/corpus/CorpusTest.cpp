@@ -25,18 +25,29 @@ namespace {
 struct Accepted {
     const char* file;
     ULONG persons;
+    // Every entry, the other records among them, and the header window's
+    // submitter and submission rows once indexing has ended.
+    ULONG records;
+    ULONG others;
+    LONG submitterRows;
+    LONG submissionRows;
+    // A header row that shows a tag longer than four characters whole, or none.
+    const char* wholeTagRow;
 };
 
-// The person counts of the data folder's README.
+// The person counts of the data folder's README. pres2020.ged has two URLs
+// whose second piece begins with a digit and makes no record; the submission of
+// allged.ged has a long _MYOWNTAG line whose second piece makes no row; the
+// submitter and submission of sample-5.51.ged come after its persons.
 const Accepted AcceptedFiles[] = {
-    { "555SAMPLE.GED", 3 },
-    { "REMARR.GED", 3 },
-    { "TGC55C.ged", 15 },
-    { "TGC55CLF.ged", 15 },
-    { "allged.ged", 8 },
-    { "pres2020.ged", 2322 },
-    { "royal92.ged", 3010 },
-    { "sample-5.51.ged", 3 },
+    { "555SAMPLE.GED", 3, 10, 4, 8, 0, nullptr },
+    { "REMARR.GED", 3, 9, 2, 4, 0, nullptr },
+    { "TGC55C.ged", 15, 67, 44, 25, 7, nullptr },
+    { "TGC55CLF.ged", 15, 67, 44, 25, 7, nullptr },
+    { "allged.ged", 8, 18, 5, 22, 7, " _MYOWNTAG This is a non-standard tag. Not recommended but allowed" },
+    { "pres2020.ged", 2322, 3844, 406, 22, 0, " EMAIL stobbepe@yahoo.com" },
+    { "royal92.ged", 3010, 4435, 2, 33, 0, nullptr },
+    { "sample-5.51.ged", 3, 11, 5, 4, 3, nullptr },
 };
 
 struct Rejected {
@@ -155,6 +166,18 @@ TEST_F(Corpus, EveryAcceptedFileIndexesWithItsPersonCountAndBrowses)
         ASSERT_TRUE(OpenAndIndex(path)) << "FileErrorCode " << FileErrorCode;
         BrowseEveryPerson(accepted.file, accepted.persons);
         ListFamiliesAndHeader(accepted.file);
+        EXPECT_EQ(RecordTableCount, accepted.records);
+        EXPECT_EQ(OtherIndexCount, accepted.others);
+        ASSERT_TRUE(RenewHeaderLines());
+        EXPECT_EQ(HeaderInfo.submitterCount, accepted.submitterRows);
+        EXPECT_EQ(HeaderInfo.submissionCount, accepted.submissionRows);
+        EXPECT_EQ(HeaderLineCount, 6 + accepted.submitterRows + accepted.submissionRows);
+        if (accepted.wholeTagRow) {
+            bool shown = false;
+            for (USHORT row = 0; row < HeaderLineCount; ++row)
+                shown = shown || HeaderLines.rows[row].view() == accepted.wholeTagRow;
+            EXPECT_TRUE(shown) << accepted.wholeTagRow;
+        }
         for (const MessageBoxRecord& box : WinRecordedMessageBoxes())
             ADD_FAILURE() << accepted.file << ": box " << box.text << " / " << box.caption;
     }

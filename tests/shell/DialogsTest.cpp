@@ -78,6 +78,27 @@ TEST_F(ShellTest, ChoosingARowWithOkOrADoubleClickOpensItsRecord)
     EXPECT_EQ(PersonView.id, "@I3@");
 }
 
+TEST_F(ShellTest, SelectRecordShowsTagsWhole)
+{
+    Start(Write("tags.ged",
+        "0 HEAD\n0 @I1@ INDI\n1 NAME Solo /One/\n0 @N1@ SNOTE Shared\n0 @M1@ _MYOWNTAG\n0 @N2@ NOTE Plain\n"
+        "0 TRLR\n"));
+    std::vector<std::string> rows;
+    backend().Then([&] {
+        HWND dialog = HeadlessOpenDialog(IDD_SELECTRECORD);
+        if (!dialog)
+            return false;
+        rows = Rows(dialog, IDC_RECORDLIST);
+        WinInputButton(WinWindowFromID(dialog, DID_CANCEL));
+        return true;
+    });
+    Command(IDM_OTHERRECORDS);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], "SNOTE  N1 Shared");
+    EXPECT_EQ(rows[2], "_MYOWNTAG  M1 ");
+    EXPECT_EQ(rows[3], "NOTE  N2 Plain");
+}
+
 TEST_F(ShellTest, CancelAndAnEmptyListTakeNothing)
 {
     // No family: that list is empty.

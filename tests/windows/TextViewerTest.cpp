@@ -232,3 +232,16 @@ TEST_F(ShellTest, AWindowLowerThanALineDrawsNothing)
     EXPECT_EQ(HeaderViewer.linesFit, 1);
     EXPECT_TRUE(Drawn(HeaderClient).empty());
 }
+
+TEST_F(ShellTest, TheHeaderWindowShowsASubmitterFoundAfterThePersonsOnceIndexed)
+{
+    Start(Write("later.ged",
+        "0 HEAD\n1 SOUR TEST\n0 @I1@ INDI\n1 NAME John /Smith/\n0 @U1@ SUBM\n1 NAME Sub Mitter\n"
+        "1 EMAIL sub@example.org\n0 @N1@ SUBN\n1 FAMF f\n0 TRLR\n"));
+    RunUntil([] { return HeaderWindowOpen; });
+    std::vector<std::string> rows = Drawn(HeaderClient);
+    ASSERT_GE(rows.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 4, rows.begin() + 9),
+        (std::vector<std::string> { "Submitter Information:", " NAME Sub Mitter", " EMAIL sub@example.org",
+            "Submission Information:", " FAMF f" }));
+}
