@@ -166,6 +166,9 @@ void ReadRecordRows(std::string_view recordTag, LONG& count, FixedText<80>* rows
     SetBack(errorCode);
 }
 
+// A header row holds 131 characters; a longer one is cut there.
+constexpr std::size_t HeaderRowLength = 131;
+
 void AddHeaderRow(std::string_view first, std::string_view second = {})
 {
     if (HeaderLineCount >= HeaderLines.rowLimit)
@@ -173,6 +176,8 @@ void AddHeaderRow(std::string_view first, std::string_view second = {})
     RowText& row = HeaderLines.rows[HeaderLineCount++];
     row = first;
     row.Append(second);
+    if (row.size() > HeaderRowLength)
+        row[HeaderRowLength] = '\0';
 }
 
 void BuildHeaderLines()

@@ -5,10 +5,13 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/LineReader.h"
 #include "platform/base/FixedText.h"
 #include "platform/win/PmTypes.h"
 
-constexpr ULONG RowLength = 132;
+// A row holds a whole text as one read delivers it, so that a line longer than
+// the text shows whole over several rows, one piece a row.
+constexpr ULONG RowLength = LineTextLength + 1;
 using RowText = FixedText<RowLength>;
 
 struct RecordLines {

@@ -85,9 +85,9 @@ TEST_F(RecordListingsTest, StopsAtTheBuffersRowsAndCutsLongRows)
     ListFamilyRecord("@F1@");
     EXPECT_EQ(FamilyLines.rowCount, 100);
     ListOtherRecord("@N1@");
-    // The 137-byte line comes as a text of 132 characters, kept as 131, and the rest.
+    // The 137-byte line comes as a text of 132 characters, kept whole, and the rest.
     ASSERT_EQ(OtherLines.rowCount, 3);
-    EXPECT_EQ(OtherLines.rows[1].view(), "1 NOTE " + std::string(124, 'n'));
+    EXPECT_EQ(OtherLines.rows[1].view(), "1 NOTE " + std::string(125, 'n'));
     EXPECT_EQ(OtherLines.rows[2], "nnnnn");
 }
 
@@ -116,7 +116,7 @@ TEST_F(RecordListingsTest, AFileChangedOnDiskListsNothing)
     EXPECT_EQ(Rows(OtherLines), std::vector<std::string> {});
 }
 
-// A line longer than the text shows over several rows (each cut to a row), whatever its pieces
+// A line longer than the text shows whole over several rows, whatever its pieces
 // begin with, and blank lines show as rows of the record they stand in.
 TEST_F(RecordListingsTest, LinesWithoutALevelOfTheirOwnShowAsRows)
 {
@@ -127,9 +127,9 @@ TEST_F(RecordListingsTest, LinesWithoutALevelOfTheirOwnShowAsRows)
         "\r");
     ListPersonRecord("@I1@");
     EXPECT_EQ(Rows(PersonLines),
-        (std::vector<std::string> { "0 @I1@ INDI", note.substr(0, 131), "1 NAME Anna /Berg/", "", "1 SEX F" }));
+        (std::vector<std::string> { "0 @I1@ INDI", note, "1 NAME Anna /Berg/", "", "1 SEX F" }));
     ListOtherRecord("@N1@");
-    EXPECT_EQ(Rows(OtherLines), (std::vector<std::string> { url.substr(0, 131), "0 @X1@ INDI", "", "1 CONT c" }));
+    EXPECT_EQ(Rows(OtherLines), (std::vector<std::string> { url, "0 @X1@ INDI", "", "1 CONT c" }));
     // The header record, too, lists a blank line after its level-0 line.
     CloseGedFile();
     Index("0 HEAD\n\n1 SOUR X\n0 @I1@ INDI\n0 TRLR\n", "\r");
