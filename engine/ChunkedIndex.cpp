@@ -431,10 +431,7 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
             && AppendEntryNumbers(2, chunk->families.data(), ULONG(chunk->families.size()), base)
             && AppendEntryNumbers(3, chunk->others.data(), ULONG(chunk->others.size()), base);
         base += chunk->count;
-    }
-    for (Chunk* chunk : chain) {
-        if (appended)
-            LongRecordTags.insert(LongRecordTags.end(), chunk->longTags.begin(), chunk->longTags.end());
+        LongRecordTags.insert(LongRecordTags.end(), chunk->longTags.begin(), chunk->longTags.end());
     }
     if (!appended) {
         Forget(scan);

@@ -166,6 +166,22 @@ void ReadRecordRows(std::string_view recordTag, LONG& count, FixedText<80>* rows
     SetBack(errorCode);
 }
 
+// Reads the rows of the first record with this tag that the index holds.
+void ReadRowsFromIndex(std::string_view recordTag, LONG& count, FixedText<80>* rows, USHORT errorCode)
+{
+    for (ULONG position = 0; position < OtherIndexCount; ++position) {
+        const IndexEntry& entry = RecordTable[OtherIndex[position]];
+        if (entry.tag != recordTag)
+            continue;
+        ULONG ignored = 0;
+        if (DosSetFilePtr(GedFile, LONG(entry.offset), FILE_BEGIN, &ignored) != NO_ERROR)
+            ShowErrorNumber(errorCode);
+        if (ReadGedLine())
+            ReadRecordRows(recordTag, count, rows, errorCode);
+        return;
+    }
+}
+
 // A header row holds 131 characters; a longer one is cut there.
 constexpr std::size_t HeaderRowLength = 131;
 
@@ -358,26 +374,6 @@ void ReadSubmission()
 {
     ReadRecordRows("SUBN", HeaderInfo.submissionCount, HeaderInfo.submissionLines, 202);
 }
-
-namespace {
-
-// Reads the rows of the first record with this tag that the index holds.
-void ReadRowsFromIndex(std::string_view recordTag, LONG& count, FixedText<80>* rows, USHORT errorCode)
-{
-    for (ULONG position = 0; position < OtherIndexCount; ++position) {
-        const IndexEntry& entry = RecordTable[OtherIndex[position]];
-        if (entry.tag != recordTag)
-            continue;
-        ULONG ignored = 0;
-        if (DosSetFilePtr(GedFile, LONG(entry.offset), FILE_BEGIN, &ignored) != NO_ERROR)
-            ShowErrorNumber(errorCode);
-        if (ReadGedLine())
-            ReadRecordRows(recordTag, count, rows, errorCode);
-        return;
-    }
-}
-
-} // namespace
 
 void ReadLaterSubmitter()
 {
