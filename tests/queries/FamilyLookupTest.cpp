@@ -96,8 +96,10 @@ TEST_F(FamilyLookupTest, AFamilyOfAFileChangedOnDiskIsNotRead)
 // it is passed over and counts no child.
 TEST_F(FamilyLookupTest, LinesWithoutALevelOfTheirOwnArePassedOver)
 {
-    Index("0 HEAD\n0 @I1@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n\n1 WIFE @I2@\n \n1 CHIL @I3@\n\n1 NOTE "
-        + std::string(125, 'n') + "1 CHIL @I9@\n0 TRLR\n");
+    // With CR ends, where an empty line is a line of its own; the piece of the NOTE begins with "1 CHIL".
+    std::string lines = "0 HEAD\n0 @I1@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n\n1 WIFE @I2@\n \n1 CHIL @I3@\n\n1 NOTE "
+        + std::string(125, 'n') + "1 CHIL @I9@\n0 TRLR\n";
+    ASSERT_TRUE(OpenAndIndex(folder.Write("blank.ged", WithLineEnds(lines, "\r"))));
     ASSERT_EQ(FindFamily("@F1@"), 1);
     EXPECT_EQ(FamilyRecord.husbandId, "@I1@");
     EXPECT_EQ(FamilyRecord.wifeId, "@I2@");
