@@ -245,3 +245,21 @@ TEST_F(ShellTest, TheHeaderWindowShowsASubmitterFoundAfterThePersonsOnceIndexed)
         (std::vector<std::string> { "Submitter Information:", " NAME Sub Mitter", " EMAIL sub@example.org",
             "Submission Information:", " FAMF f" }));
 }
+
+// The header window open while the index is built shows what the index found
+// about the submitter once the end of indexing is announced.
+TEST_F(ShellTest, TheEndOfIndexingRefreshesAnOpenHeaderWindow)
+{
+    Start(Write("small.ged", SmallFamily));
+    RunUntil([] { return HeaderWindowOpen; });
+    ASSERT_EQ(Drawn(HeaderClient).at(4), "No Submitter Information");
+    // What the indexing thread reads of a submitter after the persons, just before it ends.
+    HeaderInfo.submitterCount = 1;
+    HeaderInfo.submitterLines[0] = "NAME Late";
+    WinPostMsg(MainClient, UM_REFRESH, 0, 0);
+    HeadlessRunUntilIdle();
+    std::vector<std::string> rows = Drawn(HeaderClient);
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows[4], "Submitter Information:");
+    EXPECT_EQ(rows[5], " NAME Late");
+}
