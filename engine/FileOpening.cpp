@@ -1,7 +1,9 @@
 // Opens a GEDCOM file and checks that it begins with a HEAD record in an encoding
 // we read, reads the header fields and the first submitter and submission, makes
-// sure a person record follows, and starts the indexing. A rejected file leaves
-// the file before it open and current, with its index, header and listings.
+// sure a person record follows, and starts the indexing; a submitter or
+// submission that comes after the persons is read once the index holds it. A
+// rejected file leaves the file before it open and current, with its index,
+// header and listings.
 #include "engine/FileOpening.h"
 
 #include <atomic>

@@ -28,8 +28,9 @@ struct GedLine {
     FixedText<LineTextLength + 1> text;
     // The second, third and fourth items of the line; they carry over from line to line.
     FixedText<256> words[3];
-    // How many items the last parse stored: -1 for a line of white space only, 0 for
-    // one that does not begin with a number, then 1 to 4.
+    // How many items the last parse stored: -1 for a line of white space only (and
+    // for a piece of a longer line, which is not parsed), 0 for one that does not
+    // begin with a number, then 1 to 4.
     int items = 0;
     // The lengths of words and text, kept beside them so the parse never measures.
     ULONG wordLengths[3] = {};

@@ -1,6 +1,7 @@
 // Lists the raw lines of a record from the file. Persons and families end where
-// the record id changes, other records at the next level-0 line; every record
-// that carries the id is listed, in index order, one after the other.
+// the record id changes, other records at the next line with a level 0 of its
+// own; every record that carries the id is listed, in index order, one after
+// the other. Lines without a level of their own are listed as rows too.
 #include "queries/RecordListings.h"
 
 #include <new>
