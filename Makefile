@@ -24,6 +24,8 @@ test: build
 run: build
 	@$(BUILD)/kinscroll "$(FILE)"
 
+# The generator's million-person file unless BENCH_ARGS names another file.
+BENCH_ARGS ?= --generate 1000000
 bench: build
 	@$(BUILD)/bench/engine/kinscroll_bench $(BENCH_ARGS)
 

@@ -17,7 +17,9 @@
 // output one per line, as "name: value unit". --generate writes a synthetic file
 // with gedgen under /tmp first (CR LF unless --line-ends says otherwise), in a
 // child process so that its memory is not counted, and removes it afterwards
-// unless --keep names where to leave it.
+// unless --keep names where to leave it. Before all that it prints the figures
+// of CoreScaling.h: index time against `wc -l` on 1, 2, 4 and all processors,
+// each the median of --runs runs (5 at least), and the Select Name time.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -44,6 +46,8 @@
 #include "queries/PersonLookup.h"
 #include "queries/RecordListings.h"
 #include "tools/gedgen/GedGen.h"
+
+#include "bench/engine/CoreScaling.h"
 
 namespace {
 
@@ -284,6 +288,13 @@ int RunBenchmark(const Arguments& arguments)
     double wordCountTime = TimeWordCount(arguments.path, lines);
     if (wordCountTime >= 0)
         Count("wc_lines", lines, "lines");
+    MeasureCoreScaling(
+        arguments.path, std::max(arguments.runs, 5u), [](const std::string& path) { return IndexFile(path); },
+        [](const std::string& path) {
+            unsigned long long counted = 0;
+            return TimeWordCount(path, counted);
+        });
+    MeasureSelectName(arguments.path, std::max(arguments.runs, 3u));
 
     WinClearRecordedMessageBoxes();
     double indexTime = IndexFile(arguments.path);
