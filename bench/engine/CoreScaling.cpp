@@ -1,3 +1,5 @@
+// The index time on a given number of processors against `wc -l` on the same ones, and
+// the Select Name time, for kinscroll_bench.
 #include "bench/engine/CoreScaling.h"
 
 #include <sched.h>
@@ -62,8 +64,8 @@ bool ReadWhole(int from, void* into, std::size_t size)
 // indexing runs times each, alternating, and hands back the medians. The child
 // never returns to the caller: it ends with _exit, so nothing of this process
 // is closed or flushed twice.
-bool MeasureOnCores(const std::vector<int>& processors, unsigned cores, const std::string& path, unsigned runs,
-    const FileTimer& index, const FileTimer& count, CoreFigures& figures)
+bool MeasureOnCores(const std::vector<int>& processors, unsigned cores, const std::string& path,
+    unsigned runs, const FileTimer& index, const FileTimer& count, CoreFigures& figures)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -175,7 +177,8 @@ bool RunDesktopBench(const std::filesystem::path& program, const std::string& pa
         output.append(buffer, std::size_t(got));
     close(pipeEnds[0]);
     int status = 0;
-    bool ran = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool ran
+        = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     if (!ran)
@@ -202,7 +205,8 @@ bool RunDesktopBench(const std::filesystem::path& program, const std::string& pa
 
 } // namespace
 
-void MeasureCoreScaling(const std::string& path, unsigned runs, const FileTimer& index, const FileTimer& count)
+void MeasureCoreScaling(
+    const std::string& path, unsigned runs, const FileTimer& index, const FileTimer& count)
 {
     std::vector<int> processors = AllowedProcessors();
     unsigned all = unsigned(processors.size());

@@ -14,7 +14,8 @@ using FileTimer = std::function<double(const std::string& path)>;
 // after the other, runs times, and prints the median of each and their ratio.
 // Call it while no file is open and no indexing thread runs: the child is a
 // fork of this process.
-void MeasureCoreScaling(const std::string& path, unsigned runs, const FileTimer& index, const FileTimer& count);
+void MeasureCoreScaling(
+    const std::string& path, unsigned runs, const FileTimer& index, const FileTimer& count);
 
 // Runs kinscroll_shell_bench, when it was built beside this program, runs times
 // on the file and prints the median time Select Name took to open with every
