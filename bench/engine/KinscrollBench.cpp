@@ -17,9 +17,7 @@
 // output one per line, as "name: value unit". --generate writes a synthetic file
 // with gedgen under /tmp first (CR LF unless --line-ends says otherwise), in a
 // child process so that its memory is not counted, and removes it afterwards
-// unless --keep names where to leave it. Before all that it prints the figures
-// of CoreScaling.h: index time against `wc -l` on 1, 2, 4 and all processors,
-// each the median of --runs runs (5 at least), and the Select Name time.
+// unless --keep names where to leave it.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -47,6 +45,9 @@
 #include "queries/RecordListings.h"
 #include "tools/gedgen/GedGen.h"
 
+// Before the figures above come those of CoreScaling.h: the index time against
+// `wc -l` on 1, 2, 4 and all processors, each the median of --runs runs (5 at
+// least), and the Select Name time.
 #include "bench/engine/CoreScaling.h"
 
 namespace {
