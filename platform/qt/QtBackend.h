@@ -28,6 +28,7 @@ class QThread;
 class QMessageBox;
 class QtHelpWindow;
 class QtKeyRouter;
+struct QtShown;
 
 class QtBackend : public WinBackend {
 public:
@@ -68,10 +69,8 @@ public:
     QWidget* WidgetOf(HWND hwnd) const;
 
 private:
-    struct Shown;
-
-    void Place(const WindowView& window, Shown& shown);
-    void ShowState(const WindowView& window, Shown& shown);
+    void Place(const WindowView& window, QtShown& shown);
+    void ShowState(const WindowView& window, QtShown& shown);
     QWidget* ContainerFor(HWND parent, WinKind childKind) const;
     QMargins MdiInsets();
     static void CloseModalIn(std::map<ULONG, QPointer<QWidget>>& modals, ULONG number);
@@ -80,7 +79,7 @@ private:
     std::unique_ptr<QApplication> ownApplication;
     QThread* uiThread = nullptr;
     bool waitCursorShown = false;
-    std::unordered_map<HWND, std::unique_ptr<Shown>> windows;
+    std::unordered_map<HWND, std::unique_ptr<QtShown>> windows;
     std::map<ULONG, QPointer<QWidget>> boxes; // open message boxes by number
     std::map<ULONG, QPointer<QWidget>> fileDialogs; // open file dialogs by window
     std::map<HWND_HELP, std::unique_ptr<QtHelpWindow>> helpWindows;

@@ -1,5 +1,6 @@
 // The file dialog: Qt's own (not the desktop's native one, so that F1 reaches
-// the program's help), filtering by the pattern in any letter case.
+// the program's help), filtering by the pattern in any letter case, and its
+// answer handed back to the window layer.
 #include "platform/qt/QtFileDialog.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <QKeyEvent>
 
 #include <cctype>
+
+#include "platform/qt/QtBackend.h"
 
 namespace {
 
@@ -90,4 +93,24 @@ bool ChosenFile(const QFileDialog& dialog, std::string& chosen)
         return false;
     chosen = QFile::encodeName(QDir::cleanPath(QFileInfo(files.first()).absoluteFilePath())).toStdString();
     return true;
+}
+
+void QtBackend::OpenFileDialog(HWND dialog, const FileDialogRequest& request)
+{
+    QFileDialog* shown = MakeQtFileDialog(request.title, request.folder, request.pattern, [dialog] {
+        WinInputKey(dialog, KC_VIRTUALKEY, 0, VK_F1);
+        WinInputKey(dialog, KC_VIRTUALKEY | KC_KEYUP, 0, VK_F1);
+    });
+    if (const WindowView* view = WinQueryView(dialog))
+        if (QWidget* owner = WidgetOf(view->owner))
+            shown->setParent(owner->window(), shown->windowFlags());
+    fileDialogs[dialog] = shown;
+    QObject::connect(shown, &QDialog::finished, [this, dialog, shown](int result) {
+        fileDialogs.erase(dialog);
+        std::string chosen;
+        bool ok = result == QDialog::Accepted && ChosenFile(*shown, chosen);
+        WinInputFileDialogAnswer(dialog, ok, chosen);
+        shown->deleteLater();
+    });
+    shown->open();
 }

@@ -1,4 +1,5 @@
-// The help window's panel text, links, index and the way back.
+// The help window's panel text, links, index and the way back, one window
+// for each help instance.
 #include "platform/qt/QtHelpWindow.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+#include "platform/qt/QtBackend.h"
 
 namespace {
 
@@ -165,4 +168,30 @@ void QtHelpWindow::FollowLink(USHORT panel)
         return;
     if (const HelpPanel* found = library->Find(panel))
         ShowPanel(*found);
+}
+
+QtHelpWindow* QtBackend::HelpWindowFor(
+    HWND_HELP instance, const std::string& title, const HelpLibrary& library)
+{
+    std::unique_ptr<QtHelpWindow>& window = helpWindows[instance];
+    if (!window)
+        window = std::make_unique<QtHelpWindow>();
+    window->UseLibrary(title, library);
+    return window.get();
+}
+
+void QtBackend::ShowHelpPanel(
+    HWND_HELP instance, const std::string& title, const HelpLibrary& library, const HelpPanel& panel)
+{
+    HelpWindowFor(instance, title, library)->ShowPanel(panel);
+}
+
+void QtBackend::ShowHelpIndex(HWND_HELP instance, const std::string& title, const HelpLibrary& library)
+{
+    HelpWindowFor(instance, title, library)->ShowIndex();
+}
+
+void QtBackend::CloseHelp(HWND_HELP instance)
+{
+    helpWindows.erase(instance);
 }

@@ -2,6 +2,10 @@
 #include "platform/qt/QtKeys.h"
 
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QWidget>
+
+#include "platform/qt/QtShown.h"
 
 USHORT VirtualKeyOf(int qtKey, bool keypad)
 {
@@ -84,4 +88,90 @@ KeyStroke KeyStrokeOf(const QKeyEvent& event)
     else if (event.isAutoRepeat())
         key.flags |= KC_PREVDOWN;
     return key;
+}
+
+namespace {
+
+bool ListUsesKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EntryUsesKey(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        // Clipboard and undo keys stay with the field; other Ctrl keys are the program's.
+        return key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Paste)
+            || key.matches(QKeySequence::Cut) || key.matches(QKeySequence::Undo)
+            || key.matches(QKeySequence::SelectAll);
+    }
+    switch (key.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Insert:
+        return true;
+    default:
+        return !key.text().isEmpty() && key.text().at(0).unicode() >= 0x20;
+    }
+}
+
+} // namespace
+
+bool QtKeyRouter::eventFilter(QObject* target, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(target);
+    // Menus and their pop-ups take their own keys (arrows, Enter, Esc).
+    if (!widget || qobject_cast<QMenuBar*>(widget) || widget->window()->windowType() == Qt::Popup)
+        return false;
+    HWND hwnd = HandleOf(widget);
+    const WindowView* view = hwnd ? WinQueryView(hwnd) : nullptr;
+    if (!view)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    default:
+        break;
+    }
+    if (view->kind == WinKind::ListBox) {
+        if (ListUsesKey(key->key()) && !(key->modifiers() & Qt::ControlModifier))
+            return false;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (event->type() == QEvent::KeyPress)
+                WinInputListEnter(hwnd);
+            return true;
+        }
+    }
+    if (view->kind == WinKind::EntryField && EntryUsesKey(*key))
+        return false;
+    if (view->kind == WinKind::PushButton && key->key() == Qt::Key_Space)
+        return false;
+    KeyStroke stroke = KeyStrokeOf(*key);
+    if (stroke.character == 0 && stroke.virtualKey == 0)
+        return false;
+    WinInputKey(hwnd, stroke.flags, stroke.character, stroke.virtualKey);
+    return true;
 }

@@ -6,6 +6,10 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+
+#include "platform/qt/QtBackend.h"
+
 QFont PresentationFont()
 {
     return QApplication::font();
@@ -88,4 +92,22 @@ void PaintPicture(
         }
         }
     }
+}
+
+FontInfo QtBackend::QueryFont()
+{
+    QFontMetrics fm(PresentationFont());
+    FontInfo font;
+    font.ascender = fm.ascent();
+    font.descender = fm.descent();
+    font.externalLeading = std::max(0, fm.leading());
+    font.averageWidth = fm.averageCharWidth();
+    font.maxWidth = fm.maxWidth();
+    return font;
+}
+
+LONG QtBackend::MeasureText(std::string_view text)
+{
+    QFontMetrics fm(PresentationFont());
+    return fm.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }

@@ -1,0 +1,10 @@
+// Dialogs from templates on the desktop: top-level dialog windows, kept above
+// the window that owns them, whose controls the window layer placed.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/win/PmTypes.h"
+
+// A dialog window; with no title bar it draws its own dialog border.
+QWidget* MakeDialogFrame(HWND hwnd, bool titleBar, QWidget* owner);
