@@ -18,6 +18,7 @@
 #include "platform/qt/QtFrames.h"
 #include "platform/qt/QtHelpWindow.h"
 #include "platform/qt/QtKeys.h"
+#include "platform/qt/QtPointers.h"
 #include "platform/qt/QtShown.h"
 
 QtBackend::QtBackend(int& argc, char** argv)
@@ -27,6 +28,8 @@ QtBackend::QtBackend(int& argc, char** argv)
     uiThread = QApplication::instance()->thread();
     keyRouter = std::make_unique<QtKeyRouter>();
     QApplication::instance()->installEventFilter(keyRouter.get());
+    pointerWatch = std::make_unique<QtPointerWatch>();
+    QApplication::instance()->installEventFilter(pointerWatch.get());
     WinSetBackend(this);
     StartQtFileWatch();
 }
@@ -36,8 +39,10 @@ QtBackend::~QtBackend()
     EndQtFileWatch();
     if (WinCurrentBackend() == this)
         WinSetBackend(nullptr);
-    if (QApplication::instance())
+    if (QApplication::instance()) {
         QApplication::instance()->removeEventFilter(keyRouter.get());
+        QApplication::instance()->removeEventFilter(pointerWatch.get());
+    }
     for (auto& [number, modal] : boxes)
         delete modal.data();
     for (auto& [hwnd, modal] : fileDialogs)
@@ -48,8 +53,6 @@ QtBackend::~QtBackend()
         if (shown->widget && shown->widget->isWindow())
             delete shown->widget.data();
     windows.clear();
-    if (waitCursorShown)
-        QApplication::restoreOverrideCursor();
 }
 
 QWidget* QtBackend::WidgetOf(HWND hwnd) const

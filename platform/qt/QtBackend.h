@@ -28,6 +28,7 @@ class QThread;
 class QMessageBox;
 class QtHelpWindow;
 class QtKeyRouter;
+class QtPointerWatch;
 struct QtShown;
 
 class QtBackend : public WinBackend {
@@ -78,12 +79,12 @@ private:
 
     std::unique_ptr<QApplication> ownApplication;
     QThread* uiThread = nullptr;
-    bool waitCursorShown = false;
     std::unordered_map<HWND, std::unique_ptr<QtShown>> windows;
     std::map<ULONG, QPointer<QWidget>> boxes; // open message boxes by number
     std::map<ULONG, QPointer<QWidget>> fileDialogs; // open file dialogs by window
     std::map<HWND_HELP, std::unique_ptr<QtHelpWindow>> helpWindows;
     std::unique_ptr<QtKeyRouter> keyRouter;
+    std::unique_ptr<QtPointerWatch> pointerWatch;
     bool haveMdiInsets = false;
     QMargins mdiInsets;
 };

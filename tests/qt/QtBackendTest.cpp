@@ -99,19 +99,6 @@ TEST(QtBackend, APostFromAnotherThreadEndsTheWaitForInput)
     WinRemoveWindowHandle(hwnd);
 }
 
-TEST(QtBackend, TheWaitPointerIsShownAndTakenBackOnce)
-{
-    TestApplication();
-    TestArguments arguments;
-    QtBackend backend(arguments.argc, arguments.argv);
-    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, TRUE));
-    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, TRUE));
-    ASSERT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, TRUE));
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-}
-
 namespace {
 
 // What the test windows received, in order.
