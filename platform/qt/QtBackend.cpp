@@ -30,6 +30,8 @@ QtBackend::QtBackend(int& argc, char** argv)
     QApplication::instance()->installEventFilter(keyRouter.get());
     pointerWatch = std::make_unique<QtPointerWatch>();
     QApplication::instance()->installEventFilter(pointerWatch.get());
+    focusWatch = std::make_unique<QObject>();
+    WatchFocus(focusWatch.get());
     WinSetBackend(this);
     StartQtFileWatch();
 }

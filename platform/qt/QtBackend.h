@@ -85,6 +85,7 @@ private:
     std::map<HWND_HELP, std::unique_ptr<QtHelpWindow>> helpWindows;
     std::unique_ptr<QtKeyRouter> keyRouter;
     std::unique_ptr<QtPointerWatch> pointerWatch;
+    std::unique_ptr<QObject> focusWatch;
     bool haveMdiInsets = false;
     QMargins mdiInsets;
 };

@@ -38,12 +38,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { Mouse(event, WM_BUTTON1DOWN); }
     void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event, WM_BUTTON1UP); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { Mouse(event, WM_BUTTON1DBLCLK); }
-    void focusInEvent(QFocusEvent* event) override
-    {
-        QWidget::focusInEvent(event);
-        if (!QtApplyingChanges() && WinQueryFocus(HWND_DESKTOP) != hwnd)
-            WinInputFocus(hwnd);
-    }
     void wheelEvent(QWheelEvent* event) override
     {
         // The wheel over a client scrolls it as the arrows of its frame's
@@ -99,12 +93,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { Mouse(event, WM_BUTTON1DOWN); }
     void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event, WM_BUTTON1UP); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { Mouse(event, WM_BUTTON1DBLCLK); }
-    void focusInEvent(QFocusEvent* event) override
-    {
-        QMdiArea::focusInEvent(event);
-        if (!QtApplyingChanges() && WinQueryFocus(HWND_DESKTOP) != hwnd)
-            WinInputFocus(hwnd);
-    }
 
 private:
     void Mouse(QMouseEvent* event, ULONG msg)

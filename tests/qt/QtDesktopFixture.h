@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -195,14 +196,16 @@ struct Desktop {
         QApplication::processEvents();
     }
 
-    // Calls act with the dialog's widget once the desktop shows it.
+    // Calls act with the dialog's widget once the desktop shows it and it has
+    // the keyboard (or has not taken it within ten seconds).
     void WhenDialogShows(std::function<void(QWidget*)> act)
     {
         auto* timer = new QTimer;
         timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [this, timer, act] {
+        auto waited = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, act, waited] {
             QWidget* dialog = Got.openDialog ? backend.WidgetOf(Got.openDialog) : nullptr;
-            if (!dialog || !dialog->isVisible())
+            if (!dialog || !dialog->isVisible() || (!dialog->isActiveWindow() && ++*waited < 2000))
                 return;
             timer->stop();
             timer->deleteLater();
