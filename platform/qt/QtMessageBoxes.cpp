@@ -3,15 +3,52 @@
 // alarm.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/qt/QtBackend.h"
 #include "platform/win/Windows.h"
 
 namespace {
+
+// Room the window manager takes beside a caption: the window's icon and its
+// buttons, and the ends of the title bar.
+constexpr int TitleBarRoom = 160;
+
+// The window manager draws the caption in its own font, bold on most
+// desktops: measure with the bold desktop font.
+QFontMetrics CaptionMetrics()
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font);
+}
+
+// Makes the box wide enough that the title bar shows its whole caption. A
+// caption wider than the screen (a long path) is shortened in its middle, so
+// that both the start and the file's name stay.
+void FitCaption(QMessageBox& box, const QString& caption)
+{
+    QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    QFontMetrics metrics = CaptionMetrics();
+    QString shown = metrics.elidedText(caption, Qt::ElideMiddle, screenWidth - TitleBarRoom);
+    box.setWindowTitle(shown);
+    int wanted = std::min(screenWidth, metrics.horizontalAdvance(shown) + TitleBarRoom);
+    // A message box sizes itself to its text; a spacer across its grid is
+    // what holds it wider.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+            0, 1, grid->columnCount());
+}
 
 std::unique_ptr<QMessageBox> MakeBox(const MessageBoxRecord& box, QWidget* owner)
 {
@@ -28,6 +65,7 @@ std::unique_ptr<QMessageBox> MakeBox(const MessageBoxRecord& box, QWidget* owner
     // The text is the program's own, never markup.
     dialog->setTextFormat(Qt::PlainText);
     dialog->setWindowModality(Qt::ApplicationModal);
+    FitCaption(*dialog, QString::fromUtf8(box.caption));
     return dialog;
 }
 
