@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 
+#include "platform/qt/QtPlacement.h"
 #include "platform/win/WinBackend.h"
 
 namespace {
@@ -55,4 +56,19 @@ QWidget* MakeDialogFrame(HWND hwnd, bool titleBar, QWidget* owner)
     if (owner)
         dialog->setParent(owner->window(), dialog->windowFlags());
     return dialog;
+}
+
+void PlaceDialog(QWidget* dialog, const SWP& pos, QWidget* owner)
+{
+    QWidget* frame = OwnerWindow(owner);
+    QRect screen = ScreenAreaFor(frame);
+    // A dialog not framed yet will be framed like its owner; one without a
+    // title bar draws its own border.
+    QMargins decoration;
+    if (!(dialog->windowFlags() & Qt::FramelessWindowHint))
+        decoration = dialog->isVisible() ? Decoration(dialog) : Decoration(frame);
+    QRect from = frame ? frame->frameGeometry() : screen;
+    int height = int(pos.cy) + decoration.top() + decoration.bottom();
+    QPoint at(from.left() + int(pos.x), from.bottom() + 1 - int(pos.y) - height);
+    PlaceFrameAt(dialog, at, decoration, screen);
 }

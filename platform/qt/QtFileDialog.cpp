@@ -13,6 +13,7 @@
 #include <cctype>
 
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/QtPlacement.h"
 
 namespace {
 
@@ -101,9 +102,13 @@ void QtBackend::OpenFileDialog(HWND dialog, const FileDialogRequest& request)
         WinInputKey(dialog, KC_VIRTUALKEY, 0, VK_F1);
         WinInputKey(dialog, KC_VIRTUALKEY | KC_KEYUP, 0, VK_F1);
     });
+    // Kept above an owner that shows; one that does not show yet (the main
+    // window before the first file is chosen) is no place to centre on.
+    QWidget* owner = nullptr;
     if (const WindowView* view = WinQueryView(dialog))
-        if (QWidget* owner = WidgetOf(view->owner))
-            shown->setParent(owner->window(), shown->windowFlags());
+        owner = OwnerWindow(WidgetOf(view->owner));
+    if (owner)
+        shown->setParent(owner, shown->windowFlags());
     fileDialogs[dialog] = shown;
     QObject::connect(shown, &QDialog::finished, [this, dialog, shown](int result) {
         fileDialogs.erase(dialog);
@@ -113,4 +118,8 @@ void QtBackend::OpenFileDialog(HWND dialog, const FileDialogRequest& request)
         shown->deleteLater();
     });
     shown->open();
+    if (request.centre)
+        CentreOnOwner(shown, owner);
+    else
+        KeepOnScreen(shown);
 }

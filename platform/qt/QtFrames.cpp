@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtMenu.h"
 #include "platform/qt/QtShown.h"
 #include "platform/win/Resources.h"
@@ -235,7 +236,10 @@ void QtBackend::Place(const WindowView& window, QtShown& shown)
         bool sizable = window.kind == WinKind::Frame && (window.frameFlags & FCF_SIZEBORDER);
         if (!sizable)
             widget->setFixedSize(rect.size());
-        widget->setGeometry(rect);
+        if (window.kind == WinKind::Dialog)
+            PlaceDialog(widget, window.pos, WidgetOf(window.owner));
+        else
+            widget->setGeometry(rect);
         return;
     }
     // The menu, scroll bar and client of a frame inside an MDI sub-window sit

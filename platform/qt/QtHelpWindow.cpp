@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/QtPlacement.h"
 
 namespace {
 
@@ -131,7 +132,15 @@ void QtHelpWindow::ComeForward()
         hide();
         setWindowModality(wanted);
     }
+    bool first = !shownBefore;
+    shownBefore = true;
     show();
+    // The help window opens in the middle of the screen, and never lies partly
+    // off it, also after the user or the screen changed.
+    if (first)
+        CentreOnOwner(this, nullptr);
+    else
+        KeepOnScreen(this);
     raise();
     activateWindow();
 }

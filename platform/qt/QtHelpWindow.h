@@ -41,6 +41,7 @@ private:
     std::vector<IndexEntry> index;
     std::vector<USHORT> history;
     USHORT shownPanel = 0;
+    bool shownBefore = false;
     QListWidget* indexList = nullptr;
     QTextBrowser* panelText = nullptr;
     QPushButton* backButton = nullptr;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/QtPlacement.h"
 #include "platform/win/Windows.h"
 
 namespace {
@@ -104,6 +105,8 @@ void QtBackend::OpenMessageBox(ULONG box, const MessageBoxRecord& record)
         WinInputBoxAnswer(box, BoxResult(*dialog));
     });
     dialog->open();
+    // The box has its size once it shows.
+    CentreOnOwner(dialog, owner);
 }
 
 ULONG QtBackend::ShowMessageBox(const MessageBoxRecord& record)

@@ -93,6 +93,7 @@ HWND WinFileDlg(HWND parent, HWND owner, FILEDLG* fileDialog)
 
     FileDialogRequest request;
     request.title = window.view.text;
+    request.centre = (fileDialog->fl & FDS_CENTER) != 0;
     SplitFilePattern(std::string_view(fileDialog->szFullFile, strnlen(fileDialog->szFullFile, CCHMAXPATH)),
         request.folder, request.pattern);
     WinSendMsg(dialog, WM_INITDLG, 0, MPFROMP(fileDialog));

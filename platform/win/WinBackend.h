@@ -72,11 +72,13 @@ struct FontInfo {
 };
 
 // A standard file dialog to show: the title, the folder to start in and the
-// name pattern ("*.GED"), which matches regardless of case.
+// name pattern ("*.GED"), which matches regardless of case; centred on its
+// owner (on the screen without one) for FDS_CENTER.
 struct FileDialogRequest {
     std::string title = {};
     std::string folder = {};
     std::string pattern = {};
+    bool centre = false;
 };
 
 class WinBackend {

@@ -4,8 +4,11 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
+
+#include <cstdlib>
 
 #include "platform/qt/QtHelpWindow.h"
 #include "tests/qt/QtTestApp.h"
@@ -94,4 +97,23 @@ TEST(QtHelpWindow, HelpAskedForFromAModalDialogStandsOverIt)
     // Without a modal dialog it is an ordinary window again.
     window.ShowIndex();
     EXPECT_EQ(window.windowModality(), Qt::NonModal);
+}
+
+TEST(QtHelpWindow, OpensInTheMiddleOfTheScreenAndStaysFullyOnIt)
+{
+    TestApplication();
+    HelpLibrary library = SmallLibrary();
+    QtHelpWindow window;
+    window.UseLibrary("PMKinscroll Help", library);
+    window.ShowPanel(library.panels[0]);
+    QRect screen = window.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window.frameGeometry()));
+    EXPECT_LE(std::abs(window.frameGeometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(window.frameGeometry().center().y() - screen.center().y()), 1);
+
+    // Moved partly below the screen, it comes back at the next panel.
+    window.move(screen.left() + 10, screen.bottom() - 50);
+    window.ShowPanel(library.panels[1]);
+    EXPECT_TRUE(screen.contains(window.frameGeometry()));
+    EXPECT_EQ(window.frameGeometry().left(), screen.left() + 10);
 }

@@ -100,6 +100,7 @@ TEST_F(FileDialog, TheHookHearsF1AndOkLeavesTheChosenPath)
         EXPECT_EQ(request.title, "Kinscroll - Select GEDCOM File");
         EXPECT_EQ(request.folder, "/data");
         EXPECT_EQ(request.pattern, "*.GED");
+        EXPECT_TRUE(request.centre);
         HeadlessPressKey(dialog, VK_F1);
         WinInputFileDialogAnswer(dialog, true, "/data/royal92.ged");
     };
