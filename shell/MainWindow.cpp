@@ -106,6 +106,16 @@ void OpenChildWindow(const ChildWindow& w)
     w.open = true;
 }
 
+// An open window that shows a new record comes to the top as when it opened,
+// with the focus where the table gives it.
+void RefreshChildWindow(const ChildWindow& w)
+{
+    WinSetWindowPos(w.frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    if (w.takesFocus)
+        WinSetFocus(HWND_DESKTOP, w.frame);
+    WinSendMsg(w.client, UM_REFRESH, 0, 0);
+}
+
 void CloseChildWindow(const ChildWindow& w)
 {
     if (w.frame != NULLHANDLE && WinIsWindow(AnchorBlock, w.frame))
@@ -469,7 +479,7 @@ MRESULT ShowDetails(HWND hwnd, const ChildWindow& w)
     else if (!w.open)
         OpenChildWindow(w);
     else
-        WinSendMsg(w.client, UM_REFRESH, 0, 0);
+        RefreshChildWindow(w);
     return 0;
 }
 

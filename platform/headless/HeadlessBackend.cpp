@@ -3,6 +3,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #include "platform/win/HelpLibrary.h"
+#include "platform/win/WindowTable.h"
 
 namespace {
 
@@ -160,6 +161,9 @@ void HeadlessRunUntilIdle()
             }
             WinDispatchMsg(0, &message);
         }
+        // What changed is told to the desktop when the loop is idle, as the
+        // real loop does before it waits.
+        FlushDesktop();
         if (Active == nullptr || Active->StepsDone())
             return;
         Active->WaitForInput();

@@ -57,12 +57,17 @@ public:
     std::vector<ULONG> openBoxes = {}; // innermost last
     ULONG alarms = 0;
     HPOINTER pointer = 0;
+    std::vector<HWND> raised = {}; // windows brought to the top, latest last
     bool quitSeen = false; // HeadlessRunUntilIdle took a WM_QUIT
 
     void MessagePosted() override { }
     void WaitForInput() override;
     void WindowCreated(const WindowView&) override { }
-    void WindowChanged(const WindowView&, ULONG) override { }
+    void WindowChanged(const WindowView& window, ULONG changes) override
+    {
+        if (changes & ChangeRaised)
+            raised.push_back(window.hwnd);
+    }
     void WindowDestroyed(HWND) override { }
     void OpenMessageBox(ULONG box, const MessageBoxRecord& record) override;
     ULONG ShowMessageBox(const MessageBoxRecord& box) override;

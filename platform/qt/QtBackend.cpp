@@ -30,8 +30,8 @@ QtBackend::QtBackend(int& argc, char** argv)
     QApplication::instance()->installEventFilter(keyRouter.get());
     pointerWatch = std::make_unique<QtPointerWatch>();
     QApplication::instance()->installEventFilter(pointerWatch.get());
-    focusWatch = std::make_unique<QObject>();
-    WatchFocus(focusWatch.get());
+    focusWatch = std::make_unique<QtFocusWatch>([this](HWND hwnd) { return WidgetOf(hwnd); });
+    QApplication::instance()->installEventFilter(focusWatch.get());
     WinSetBackend(this);
     StartQtFileWatch();
 }
@@ -44,6 +44,7 @@ QtBackend::~QtBackend()
     if (QApplication::instance()) {
         QApplication::instance()->removeEventFilter(keyRouter.get());
         QApplication::instance()->removeEventFilter(pointerWatch.get());
+        QApplication::instance()->removeEventFilter(focusWatch.get());
     }
     for (auto& [number, modal] : boxes)
         delete modal.data();

@@ -29,6 +29,7 @@ class QMessageBox;
 class QtHelpWindow;
 class QtKeyRouter;
 class QtPointerWatch;
+class QtFocusWatch;
 struct QtShown;
 
 class QtBackend : public WinBackend {
@@ -85,7 +86,7 @@ private:
     std::map<HWND_HELP, std::unique_ptr<QtHelpWindow>> helpWindows;
     std::unique_ptr<QtKeyRouter> keyRouter;
     std::unique_ptr<QtPointerWatch> pointerWatch;
-    std::unique_ptr<QObject> focusWatch;
+    std::unique_ptr<QtFocusWatch> focusWatch;
     bool haveMdiInsets = false;
     QMargins mdiInsets;
 };

@@ -3,7 +3,9 @@
 #include "platform/qt/QtFocus.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +18,20 @@
 void ShowRaised(QWidget* widget)
 {
     widget->raise();
+}
+
+void ShowWithoutFocus(QMdiSubWindow* frame, QWidget* layerFocus)
+{
+    QMdiArea* area = frame->mdiArea();
+    QPointer<QMdiSubWindow> active = area ? area->activeSubWindow() : nullptr;
+    frame->show();
+    if (!area || area->activeSubWindow() == active)
+        return;
+    if (layerFocus && layerFocus->isVisible() && layerFocus->window() == frame->window())
+        ShowFocus(layerFocus);
+    else if (active)
+        area->setActiveSubWindow(active);
+    frame->raise();
 }
 
 void ShowFocus(QWidget* widget)
@@ -43,20 +59,13 @@ void ShowFocus(QWidget* widget)
     }
 }
 
-void WatchFocus(QObject* context)
+QtFocusWatch::QtFocusWatch(std::function<QWidget*(HWND)> widgetOf)
+    : widgetOf(std::move(widgetOf))
 {
-    QObject::connect(qApp, &QApplication::focusChanged, context, [](QWidget*, QWidget* now) {
-        if (!now || QtApplyingChanges())
-            return;
-        // Qt's own boxes and dialogs stand for no window of the layer.
-        HWND hwnd = HandleOf(now);
-        if (hwnd != 0 && WinQueryFocus(HWND_DESKTOP) != hwnd)
-            WinInputFocus(hwnd);
-    });
     // A main window under a modal dialog or box takes no input, so it never
     // keeps the keyboard: the desktop may hand it back there when a dialog
     // closes just before the next one opens.
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, context, [](QWindow* now) {
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [](QWindow* now) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!now || !modal)
             return;
@@ -70,4 +79,37 @@ void WatchFocus(QObject* context)
                 return;
             }
     });
+}
+
+bool QtFocusWatch::eventFilter(QObject* target, QEvent* event)
+{
+    if (event->type() != QEvent::FocusIn || QtApplyingChanges())
+        return false;
+    auto* widget = qobject_cast<QWidget*>(target);
+    // Qt's own boxes and dialogs stand for no window of the layer.
+    HWND hwnd = widget ? HandleOf(widget) : 0;
+    if (hwnd == 0)
+        return false;
+    if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+        // A window that becomes active gets back the focus Qt remembers for
+        // it; the layer may have moved it since (to a window opened while a
+        // dialog was up): the layer's focus wins.
+        QPointer<QWidget> window(widget->window());
+        QTimer::singleShot(0, this, [this, window] { ShowLayerFocusIn(window); });
+        return false;
+    }
+    if (WinQueryFocus(HWND_DESKTOP) != hwnd)
+        WinInputFocus(hwnd);
+    return false;
+}
+
+void QtFocusWatch::ShowLayerFocusIn(QWidget* window)
+{
+    QWidget* focus = widgetOf(WinQueryFocus(HWND_DESKTOP));
+    if (!window || !focus || focus->window() != window || !focus->isVisible())
+        return;
+    if (QApplication::focusWidget() == focus)
+        return;
+    ApplyingScope applying;
+    ShowFocus(focus);
 }

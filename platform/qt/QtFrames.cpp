@@ -13,6 +13,7 @@
 
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtFocus.h"
 #include "platform/qt/QtMenu.h"
 #include "platform/qt/QtShown.h"
 #include "platform/win/Resources.h"
@@ -274,7 +275,7 @@ void QtBackend::ShowState(const WindowView& window, QtShown& shown)
     if (auto* frame = dynamic_cast<QtChildFrame*>(widget)) {
         frame->place.told = window.pos.fl & (SWP_MINIMIZE | SWP_MAXIMIZE);
         if (!frame->isVisible())
-            frame->show();
+            ShowWithoutFocus(frame, WidgetOf(WinQueryFocus(HWND_DESKTOP)));
         if (want == Qt::WindowMinimized && !frame->isMinimized())
             frame->showMinimized();
         else if (want == Qt::WindowMaximized && !frame->isMaximized())

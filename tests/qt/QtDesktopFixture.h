@@ -21,6 +21,7 @@
 namespace desk {
 
 constexpr ULONG UM_SETTLED = WM_USER + 50;
+constexpr ULONG UM_RUN = WM_USER + 51; // runs Got.run
 constexpr USHORT FindBox = 300;
 constexpr USHORT FindEntry = 301;
 constexpr USHORT FindButton = 1;
@@ -35,6 +36,8 @@ struct Record {
     LONG chosenRow = LIT_NONE;
     HWND openDialog = 0;
     std::function<void(HWND)> duringPaint; // runs inside the client's paint
+    std::function<void()> run; // runs when UM_RUN reaches a client
+    HWND postRunOnCommand = 0; // a dialog's command posts UM_RUN here
     bool settled = false;
 };
 inline Record Got;
@@ -62,6 +65,10 @@ inline MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case UM_SETTLED:
         Got.settled = true;
         return 0;
+    case UM_RUN:
+        if (Got.run)
+            Got.run();
+        return 0;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
@@ -82,6 +89,8 @@ inline MRESULT DialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
         Got.commands.push_back(SHORT1FROMMP(mp1));
         Got.chosenRow = LONG(ULONG(
             WinSendDlgItemMsg(dialog, ListRows, LM_QUERYSELECTION, MPFROMLONG(ULONG(LONG(LIT_FIRST))), 0)));
+        if (Got.postRunOnCommand)
+            WinPostMsg(Got.postRunOnCommand, UM_RUN, 0, 0);
         WinDismissDlg(dialog, SHORT1FROMMP(mp1));
         return 0;
     default:
@@ -180,6 +189,21 @@ struct Desktop {
     Desktop& operator=(const Desktop&) = delete;
 
     QWidget* Main() const { return backend.WidgetOf(frame); }
+
+    // A frame inside the main client, like the program's child windows.
+    HWND OpenChild(const char* title, RECTL place, bool takesFocus, HWND* childClient = nullptr)
+    {
+        ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON;
+        HWND inside = 0;
+        HWND child = WinCreateStdWindow(client, WS_VISIBLE, &flags, "TESTMAIN", title, 0, 0, 501, &inside);
+        WinSetWindowPos(child, HWND_TOP, place.xLeft, place.yBottom, place.xRight - place.xLeft,
+            place.yTop - place.yBottom, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+        if (takesFocus)
+            WinSetFocus(HWND_DESKTOP, child);
+        if (childClient)
+            *childClient = inside;
+        return child;
+    }
     QWidget* Widget(HWND hwnd) const { return backend.WidgetOf(hwnd); }
 
     // Runs the layer's loop until everything posted, typed and painted so far

@@ -552,3 +552,22 @@ TEST_F(ShellTest, CancellingAFinishedIndexingOnlyTracesAndLeavesTheMenus)
         EXPECT_FALSE(MenuItemDisabled(id)) << id;
     EXPECT_TRUE(PersonViewValid.load());
 }
+
+TEST_F(ShellTest, AnOpenDetailWindowShownAgainComesToTheTopWithTheFocus)
+{
+    Start(Write("small.ged", SmallFamily));
+    RunUntil([] { return HeaderWindowOpen && FamilyWindowOpen; });
+    FamilyKey = "@F1@";
+    WinPostMsg(MainClient, UM_FAMILYDETAILS, 0, 0);
+    HeadlessRunUntilIdle();
+    Command(IDM_FULLRECORD);
+    ASSERT_TRUE(FamilyDetailsWindowOpen && PersonRecordWindowOpen);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), PersonRecordClient);
+
+    backend().raised.clear();
+    WinPostMsg(MainClient, UM_FAMILYDETAILS, 0, 0);
+    HeadlessRunUntilIdle();
+    ASSERT_FALSE(backend().raised.empty());
+    EXPECT_EQ(backend().raised.back(), FamilyDetailsFrame);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), FamilyDetailsClient);
+}
