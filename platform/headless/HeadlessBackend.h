@@ -58,6 +58,7 @@ public:
     ULONG alarms = 0;
     HPOINTER pointer = 0;
     std::vector<HWND> raised = {}; // windows brought to the top, latest last
+    LONG typingInterval = 1000; // milliseconds
     bool quitSeen = false; // HeadlessRunUntilIdle took a WM_QUIT
 
     void MessagePosted() override { }
@@ -78,6 +79,7 @@ public:
     void CloseHelp(HWND_HELP) override { }
     void SoundAlarm(ULONG) override { ++alarms; }
     void ShowPointer(HPOINTER shown) override { pointer = shown; }
+    LONG QueryTypingInterval() override { return typingInterval; }
 
 private:
     void GiveUp();

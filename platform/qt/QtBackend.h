@@ -65,6 +65,7 @@ public:
     FontInfo QueryFont() override;
     LONG MeasureText(std::string_view text) override;
     SIZEL QueryDesktopSize() override;
+    LONG QueryTypingInterval() override;
 
     // The widget that shows a window, null when it has none; for tests and
     // screenshots.

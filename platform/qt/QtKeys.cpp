@@ -1,10 +1,12 @@
 // Qt's keys as the window layer's keys.
 #include "platform/qt/QtKeys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QWidget>
 
+#include "platform/qt/QtBackend.h"
 #include "platform/qt/QtShown.h"
 
 USHORT VirtualKeyOf(int qtKey, bool keypad)
@@ -174,4 +176,10 @@ bool QtKeyRouter::eventFilter(QObject* target, QEvent* event)
         return false;
     WinInputKey(hwnd, stroke.flags, stroke.character, stroke.virtualKey);
     return true;
+}
+
+LONG QtBackend::QueryTypingInterval()
+{
+    // The desktop's own pause for finding in a list by typing.
+    return LONG(QApplication::keyboardInputInterval());
 }

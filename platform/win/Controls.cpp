@@ -3,7 +3,9 @@
 #include "platform/win/Controls.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <string>
 
 #include "platform/win/WindowTable.h"
 
@@ -103,6 +105,94 @@ void MoveSelection(Window& list, USHORT virtualKey)
         return;
     }
     SelectRow(list, row);
+}
+
+// Type-ahead: the letters typed into a list box in quick succession, and
+// when the last one came.
+struct TypedAhead {
+    HWND list = 0;
+    std::string typed;
+    std::chrono::steady_clock::time_point at {};
+};
+TypedAhead Typed;
+
+void AppendUtf8(std::string& text, USHORT code)
+{
+    if (code < 0x80) {
+        text += char(code);
+    } else if (code < 0x800) {
+        text += char(0xC0 | (code >> 6));
+        text += char(0x80 | (code & 0x3F));
+    } else {
+        text += char(0xE0 | (code >> 12));
+        text += char(0x80 | ((code >> 6) & 0x3F));
+        text += char(0x80 | (code & 0x3F));
+    }
+}
+
+char Folded(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool BeginsWith(std::string_view row, std::string_view typed)
+{
+    if (row.size() < typed.size())
+        return false;
+    for (size_t i = 0; i < typed.size(); ++i)
+        if (Folded(row[i]) != Folded(typed[i]))
+            return false;
+    return true;
+}
+
+// The first row from `from` on, going round past the end, that begins with
+// `typed`; LIT_NONE when none does.
+LONG FindBeginning(const ListBoxRows& rows, LONG from, std::string_view typed)
+{
+    LONG count = rows.Count();
+    for (LONG n = 0; n < count; ++n) {
+        LONG row = (from + n) % count;
+        if (BeginsWith(rows.Text(row), typed))
+            return row;
+    }
+    return LIT_NONE;
+}
+
+bool AllSame(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [&](char c) { return Folded(c) == Folded(text.front()); });
+}
+
+// A character typed into the list moves the selection to the next row that
+// begins with it; characters typed in quick succession match a longer
+// beginning, without regard to letter case. The same letter typed again
+// steps through the rows that begin with it.
+void TypeAhead(Window& list, USHORT character)
+{
+    LONG count = list.view.rows.Count();
+    if (count == 0)
+        return;
+    auto now = std::chrono::steady_clock::now();
+    WinBackend* backend = WinCurrentBackend();
+    auto pause = std::chrono::milliseconds(backend ? backend->QueryTypingInterval() : 1000);
+    bool goesOn = Typed.list == list.view.hwnd && !Typed.typed.empty() && now - Typed.at <= pause;
+    if (!goesOn) {
+        if (character == ' ')
+            return; // a blank begins no search
+        Typed.typed.clear();
+    }
+    Typed.list = list.view.hwnd;
+    Typed.at = now;
+    AppendUtf8(Typed.typed, character);
+    LONG selected = std::max<LONG>(list.view.selection, 0);
+    // A new search starts after the selected row; a longer beginning may
+    // still be the selected row's own.
+    LONG from = goesOn ? selected : (list.view.selection < 0 ? 0 : (selected + 1) % count);
+    LONG row = FindBeginning(list.view.rows, from, Typed.typed);
+    if (row == LIT_NONE && goesOn && AllSame(Typed.typed))
+        row = FindBeginning(list.view.rows, (selected + 1) % count, Typed.typed.substr(0, 1));
+    if (row != LIT_NONE && row != list.view.selection)
+        SelectRow(list, row);
 }
 
 SHORT Clamp(SHORT position, const ScrollBarView& bar)
@@ -213,6 +303,13 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             || key == VK_END) {
             if (KeyDown(mp1))
                 MoveSelection(*window, key);
+            return TRUE;
+        }
+        USHORT flags = SHORT1FROMMP(mp1);
+        USHORT character = SHORT1FROMMP(mp2);
+        if ((flags & KC_CHAR) && !(flags & (KC_CTRL | KC_ALT)) && character >= 0x20 && character != 0x7F) {
+            if (KeyDown(mp1))
+                TypeAhead(*window, character);
             return TRUE;
         }
         return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -131,6 +131,9 @@ public:
     // Width in pixels of UTF-8 text in the default font.
     virtual LONG MeasureText(std::string_view text);
     virtual SIZEL QueryDesktopSize() { return SIZEL { 1024, 768 }; }
+    // The longest pause, in milliseconds, between letters typed into a list
+    // that still continue one beginning.
+    virtual LONG QueryTypingInterval() { return 1000; }
 };
 
 void WinSetBackend(WinBackend* backend);

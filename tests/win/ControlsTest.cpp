@@ -1,6 +1,9 @@
-// List box rows, selection and notifications; scroll bar values and the
-// scroll commands that keys and the mouse make; entry field limits.
+// List box rows, selection, type-ahead and notifications; scroll bar values
+// and the scroll commands that keys and the mouse make; entry field limits.
 #include "WinTestSupport.h"
+
+#include <chrono>
+#include <thread>
 
 class Controls : public WinTest {
 protected:
@@ -81,6 +84,76 @@ TEST_F(Controls, AMillionRowsFitAndKeepTheirOrder)
     EXPECT_EQ(WinQueryView(list)->rows.Text(999999), "Person 999999");
     EXPECT_TRUE(WinSendMsg(list, LM_SELECTITEM, MPFROMLONG(700000), TRUE));
     EXPECT_EQ(Selection(list), 700000);
+    // Typing finds a beginning anywhere, past the end and round from the top.
+    WinSetFocus(HWND_DESKTOP, list);
+    HeadlessTypeText(0, "person 12345");
+    HeadlessRunUntilIdle();
+    EXPECT_EQ(Selection(list), 12345);
+}
+
+namespace {
+
+struct TypeAheadCase {
+    LONG selected; // before typing
+    const char* typed; // in quick succession
+    LONG expected;
+};
+
+const char* const Names[]
+    = { "Adams, Ann", "baker, Bob", "Baxter, Cy", "Brown, Di", "Carter, Ed", "brown, Eve" };
+
+} // namespace
+
+TEST_F(Controls, LettersTypedIntoAListSelectTheNextRowThatBeginsWithThem)
+{
+    const TypeAheadCase cases[] = {
+        { 0, "b", 1 }, // the next row that begins with the letter
+        { 0, "B", 1 }, // in any letter case
+        { 0, "ba", 1 }, // a longer beginning may stay on the row
+        { 0, "bax", 2 },
+        { 0, "br", 3 },
+        { 3, "b", 5 }, // a new search starts after the selected row
+        { 5, "a", 0 }, // and goes round past the end
+        { 0, "bb", 2 }, // the same letter again steps through its rows
+        { 0, "bbb", 3 },
+        { 0, "baker, b", 1 }, // a blank inside a beginning
+        { 2, "x", 2 }, // no row begins so: the selection stays
+        { 2, " ", 2 }, // a blank begins nothing
+        { LIT_NONE, "c", 4 },
+    };
+    HWND owner
+        = WinCreateWindow(HWND_DESKTOP, "LOG", "", 0, 0, 0, 200, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+    for (const TypeAheadCase& c : cases) {
+        // A list of its own: letters typed into another list begin anew.
+        HWND list = MakeList(owner);
+        for (const char* name : Names)
+            WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(USHORT(LIT_END)), MPFROMP(name));
+        if (c.selected != LIT_NONE)
+            WinSendMsg(list, LM_SELECTITEM, MPFROMLONG(ULONG(c.selected)), TRUE);
+        WinSetFocus(HWND_DESKTOP, list);
+        HeadlessTypeText(0, c.typed);
+        HeadlessRunUntilIdle();
+        EXPECT_EQ(Selection(list), c.expected) << c.typed;
+        WinDestroyWindow(list);
+    }
+}
+
+TEST_F(Controls, AfterAPauseTheNextLetterBeginsANewSearch)
+{
+    session.backend.typingInterval = 30;
+    HWND owner
+        = WinCreateWindow(HWND_DESKTOP, "LOG", "", 0, 0, 0, 200, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+    HWND list = MakeList(owner);
+    for (const char* name : Names)
+        WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(USHORT(LIT_END)), MPFROMP(name));
+    WinSetFocus(HWND_DESKTOP, list);
+    HeadlessTypeText(0, "b");
+    HeadlessRunUntilIdle();
+    EXPECT_EQ(Selection(list), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    HeadlessTypeText(0, "a");
+    HeadlessRunUntilIdle();
+    EXPECT_EQ(Selection(list), 0); // "Adams", not "baker" for "ba"
 }
 
 TEST_F(Controls, ScrollBarKeysAndMouseBecomeScrollCommandsForTheClient)
