@@ -72,6 +72,13 @@ HPS NewSpace(HWND hwnd, LONG scale, bool cached)
 
 } // namespace
 
+void ShowUnfinishedPaints()
+{
+    for (const auto& [hps, space] : Spaces)
+        if (space.painting)
+            ShowPicture(space.window);
+}
+
 HPS WinGetPS(HWND hwnd)
 {
     if (FindWindowRecord(hwnd) == nullptr)

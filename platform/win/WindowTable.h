@@ -48,6 +48,9 @@ Window& NewWindowRecord(WinKind kind, HWND parent, HWND owner, USHORT id);
 void NoteChange(Window& window, ULONG changes);
 // Hands the gathered creations and changes to the desktop.
 void FlushDesktop();
+// A paint that runs a modal dialog or box before its WinEndPaint: what it
+// drew so far is shown while the dialog is up.
+void ShowUnfinishedPaints();
 
 // The top-level window (child of the desktop) that holds `hwnd`.
 HWND TopLevelOf(HWND hwnd);

@@ -89,6 +89,7 @@ void NoteChange(Window& window, ULONG changes)
 
 void FlushDesktop()
 {
+    ShowUnfinishedPaints();
     WinBackend* backend = WinCurrentBackend();
     std::vector<HWND> created;
     created.swap(Unannounced);

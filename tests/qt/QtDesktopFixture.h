@@ -35,6 +35,7 @@ struct Record {
     std::vector<std::string> rows; // the selection list's rows
     LONG chosenRow = LIT_NONE;
     HWND openDialog = 0;
+    bool paintText = true; // the client's paint draws its line of text
     std::function<void(HWND)> duringPaint; // runs inside the client's paint
     std::function<void()> run; // runs when UM_RUN reaches a client
     HWND postRunOnCommand = 0; // a dialog's command posts UM_RUN here
@@ -50,7 +51,8 @@ inline MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         HPS hps = WinBeginPaint(hwnd, 0, &rect);
         GpiErase(hps);
         RECTL line { 5, rect.yTop - 20, rect.xRight, rect.yTop };
-        WinDrawText(hps, -1, "Person:  I1   Ann /Muller/", &line, CLR_BLACK, CLR_BACKGROUND, DT_LEFT);
+        if (Got.paintText)
+            WinDrawText(hps, -1, "Person:  I1   Ann /Muller/", &line, CLR_BLACK, CLR_BACKGROUND, DT_LEFT);
         if (Got.duringPaint) {
             auto run = std::move(Got.duringPaint);
             Got.duringPaint = nullptr;
