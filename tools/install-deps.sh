@@ -6,6 +6,7 @@ set -euo pipefail
 
 # xvfb and xdotool let the end-to-end test drive the real program on an X display.
 packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev libgl-dev xvfb xauth xdotool)
+packages+=(openbox) # the window manager the end-to-end test places and focuses windows with
 
 for set in "$@"; do
   case "$set" in
