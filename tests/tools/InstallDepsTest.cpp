@@ -96,7 +96,7 @@ TEST_F(InstallScript, AsRootItInstallsWithoutQuestionsShowingOneLinePerStep)
         << calls;
     EXPECT_NE(
         calls.find("--no-install-recommends cmake g++ make pkg-config libgtest-dev qt6-base-dev libgl-dev "
-                   "xvfb xauth xdotool frontend=noninteractive"),
+                   "xvfb xauth xdotool openbox frontend=noninteractive"),
         std::string::npos)
         << calls;
     // apt-get's own output is in the log, not on the screen.
