@@ -36,6 +36,7 @@
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/QtHelpWindow.h"
 #include "platform/win/Win.h"
+#include "tests/qt/QtDesktopFixture.h"
 #include "tests/qt/QtTestApp.h"
 
 namespace {
@@ -569,37 +570,8 @@ MRESULT SelectNameProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
 }
 
-DialogControl Control(
-    const char* windowClass, const char* text, USHORT id, SHORT x, SHORT y, SHORT cx, SHORT cy, ULONG style)
-{
-    DialogControl control;
-    control.windowClass = windowClass;
-    control.text = text;
-    control.id = id;
-    control.x = x;
-    control.y = y;
-    control.cx = cx;
-    control.cy = cy;
-    control.style = style;
-    return control;
-}
-
-DialogTemplate Dialog(USHORT id, const char* title, ULONG frameFlags, SHORT x, SHORT y, SHORT cx, SHORT cy,
-    std::vector<DialogControl> controls)
-{
-    DialogTemplate dialog;
-    dialog.id = id;
-    dialog.frameId = id;
-    dialog.title = title;
-    dialog.frameFlags = frameFlags;
-    dialog.style = WS_VISIBLE;
-    dialog.x = x;
-    dialog.y = y;
-    dialog.cx = cx;
-    dialog.cy = cy;
-    dialog.controls = std::move(controls);
-    return dialog;
-}
+using desk::Control;
+using desk::Dialog;
 
 const ResourceSet& DialogResources()
 {

@@ -115,14 +115,14 @@ inline DialogControl Control(
     return control;
 }
 
-inline DialogTemplate Dialog(
-    USHORT id, const char* title, SHORT x, SHORT y, SHORT cx, SHORT cy, std::vector<DialogControl> controls)
+inline DialogTemplate Dialog(USHORT id, const char* title, ULONG frameFlags, SHORT x, SHORT y, SHORT cx,
+    SHORT cy, std::vector<DialogControl> controls)
 {
     DialogTemplate dialog;
     dialog.id = id;
     dialog.frameId = id;
     dialog.title = title;
-    dialog.frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
+    dialog.frameFlags = frameFlags;
     dialog.style = WS_VISIBLE;
     dialog.x = x;
     dialog.y = y;
@@ -136,14 +136,15 @@ inline const ResourceSet& Resources()
 {
     static const ResourceSet resources = [] {
         ResourceSet set;
-        set.dialogs.push_back(Dialog(FindBox, "Find ID", 32, 50, 200, 55,
+        set.dialogs.push_back(Dialog(FindBox, "Find ID", FCF_TITLEBAR | FCF_DLGBORDER, 32, 50, 200, 55,
             { Control(WC_STATIC, "Enter ID", DID_STATIC, 5, 40, 60, 8, WS_VISIBLE | SS_TEXT | DT_LEFT),
                 Control(WC_ENTRYFIELD, "", FindEntry, 65, 40, 120, 8, WS_VISIBLE | WS_TABSTOP | ES_MARGIN),
                 Control(WC_BUTTON, "FIND", FindButton, 40, 5, 40, 12,
                     WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT),
                 Control(WC_BUTTON, "CANCEL", CancelButton, 120, 5, 40, 12,
                     WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON) }));
-        set.dialogs.push_back(Dialog(ListBox, "Select Name", 13, 7, 176, 149,
+        set.dialogs.push_back(Dialog(ListBox, "Select Name", FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 13,
+            7, 176, 149,
             { Control(WC_LISTBOX, "", ListRows, 3, 41, 172, 107, WS_VISIBLE | WS_TABSTOP),
                 Control(WC_BUTTON, "OK", FindButton, 24, 12, 40, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFAULT),
                 Control(WC_BUTTON, "Cancel", CancelButton, 99, 12, 40, 14, WS_VISIBLE | WS_TABSTOP) }));

@@ -29,6 +29,18 @@ int CaptionWidth(const QString& caption)
 // Room for the title bar's icon and buttons at the least.
 constexpr int ButtonsRoom = 100;
 
+// Shows a box and gives back its width and caption as the desktop showed them.
+void ShowBox(const desk::Desktop& desktop, const std::string& caption, const std::string& text, int& width,
+    QString& title)
+{
+    WhenModalOpens([&](QWidget* modal) {
+        width = modal->width();
+        title = modal->windowTitle();
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    WinMessageBox(HWND_DESKTOP, desktop.client, text.c_str(), caption.c_str(), 0, MB_OK | MB_ERROR);
+}
+
 } // namespace
 
 TEST(QtMessageBoxes, ABoxIsWideEnoughForItsWholeCaption)
@@ -44,12 +56,7 @@ TEST(QtMessageBoxes, ABoxIsWideEnoughForItsWholeCaption)
     for (const CaptionCase& c : cases) {
         int width = 0;
         QString title;
-        WhenModalOpens([&](QWidget* modal) {
-            width = modal->width();
-            title = modal->windowTitle();
-            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
-        });
-        WinMessageBox(HWND_DESKTOP, desktop.client, c.text.c_str(), c.caption.c_str(), 0, MB_OK | MB_ERROR);
+        ShowBox(desktop, c.caption, c.text, width, title);
         EXPECT_EQ(title.toStdString(), c.caption);
         EXPECT_GE(width, CaptionWidth(title) + ButtonsRoom) << c.caption;
     }
@@ -62,12 +69,7 @@ TEST(QtMessageBoxes, APathWiderThanTheScreenIsShortenedInItsMiddle)
     int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
     int width = 0;
     QString title;
-    WhenModalOpens([&](QWidget* modal) {
-        width = modal->width();
-        title = modal->windowTitle();
-        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
-    });
-    WinMessageBox(HWND_DESKTOP, desktop.client, "Error number 3", path.c_str(), 0, MB_OK | MB_ERROR);
+    ShowBox(desktop, path, "Error number 3", width, title);
     EXPECT_LE(width, screenWidth);
     EXPECT_GE(width, CaptionWidth(title) + ButtonsRoom);
     EXPECT_TRUE(title.startsWith("/home/somebody/")) << title.toStdString();

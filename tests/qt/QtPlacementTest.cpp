@@ -56,6 +56,19 @@ QRect BoxFrame(desk::Desktop& desktop)
     return frame;
 }
 
+// A main window that does not show yet, as before the first file is chosen,
+// in the screen's bottom-left corner.
+HWND HiddenMainWindow(desk::Desktop& desktop)
+{
+    ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
+    HWND hiddenClient = 0;
+    HWND hidden
+        = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TESTMAIN", "PMKinscroll", 0, 0, 1, &hiddenClient);
+    WinSetWindowPos(hidden, HWND_TOP, 0, 0, 300, 200, SWP_SIZE | SWP_MOVE);
+    desktop.Settle();
+    return hidden;
+}
+
 } // namespace
 
 TEST(QtPlacement, ADialogCountsItsPlaceFromItsOwnersBottomLeftCorner)
@@ -123,13 +136,7 @@ TEST(QtPlacement, TheCentredFileDialogLiesInTheMiddleOfItsOwnerOrOfTheScreen)
         HWND hwnd;
         QRect area;
     };
-    // A main window that does not show yet, as before the first file is chosen.
-    ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
-    HWND hiddenClient = 0;
-    HWND hidden
-        = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TESTMAIN", "PMKinscroll", 0, 0, 1, &hiddenClient);
-    WinSetWindowPos(hidden, HWND_TOP, 0, 0, 300, 200, SWP_SIZE | SWP_MOVE);
-    desktop.Settle();
+    HWND hidden = HiddenMainWindow(desktop);
     const Case cases[] = {
         { "the main window", desktop.frame, desktop.Main()->frameGeometry() },
         { "none", 0, Screen() },
@@ -157,12 +164,7 @@ TEST(QtPlacement, TheCentredFileDialogLiesInTheMiddleOfItsOwnerOrOfTheScreen)
 TEST(QtPlacement, ABoxWhoseOwnerDoesNotShowYetLiesInTheMiddleOfTheScreen)
 {
     desk::Desktop desktop;
-    ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
-    HWND hiddenClient = 0;
-    HWND hidden
-        = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TESTMAIN", "PMKinscroll", 0, 0, 1, &hiddenClient);
-    WinSetWindowPos(hidden, HWND_TOP, 0, 0, 300, 200, SWP_SIZE | SWP_MOVE);
-    desktop.Settle();
+    HWND hidden = HiddenMainWindow(desktop);
     QRect box;
     WhenModalOpens([&box](QWidget* modal) {
         box = modal->frameGeometry();
