@@ -22,7 +22,6 @@ std::unordered_set<HWND> LiveWindows;
 HWND NextWindowHandle = 0x100;
 
 std::atomic<WinBackend*> Backend { nullptr };
-std::atomic<HPOINTER> CurrentPointer { SPTR_ARROW };
 
 std::mutex UiThreadLock;
 bool HaveUiThread = false;
