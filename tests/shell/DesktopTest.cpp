@@ -193,6 +193,21 @@ private:
     FixesCursorImage* (*getCursorImage)(Display*) = nullptr;
 };
 
+// What the test started and made goes when the test ends, however it ends:
+// the processes (the last one first) and the scratch folder.
+struct Scratch {
+    fs::path dir;
+    std::vector<pid_t> started;
+    ~Scratch()
+    {
+        for (auto pid = started.rbegin(); pid != started.rend(); ++pid) {
+            kill(*pid, SIGKILL);
+            waitpid(*pid, nullptr, 0);
+        }
+        fs::remove_all(dir);
+    }
+};
+
 int Ink(const std::vector<unsigned long>& pixels)
 {
     int ink = 0;
@@ -210,7 +225,8 @@ TEST(Desktop, AUserStepsOpensFilesAndLeavesWritingTheSettings)
         GTEST_SKIP() << "needs the kinscroll program, Xvfb, openbox and xdotool";
 
     // A copy of its own, so that the settings file lands in a scratch folder.
-    fs::path dir = fs::temp_directory_path() / ("kinscroll-desktop-" + std::to_string(getpid()));
+    Scratch scratch { fs::temp_directory_path() / ("kinscroll-desktop-" + std::to_string(getpid())), {} };
+    const fs::path& dir = scratch.dir;
     fs::create_directories(dir);
     fs::copy_file(built, dir / "kinscroll");
     fs::copy_file(fs::path(KINSCROLL_SOURCE_DIR) / "help/PMKINS.HLP", dir / "PMKINS.HLP");
@@ -224,11 +240,13 @@ TEST(Desktop, AUserStepsOpensFilesAndLeavesWritingTheSettings)
 
     std::string display = ":" + std::to_string(90 + getpid() % 60);
     pid_t server = Spawn({ "Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp" }, display);
+    scratch.started.push_back(server);
     Pause(800);
-    pid_t manager = Spawn({ "openbox" }, display);
+    scratch.started.push_back(Spawn({ "openbox" }, display));
     pid_t program = Spawn(
         { (dir / "kinscroll").string(), std::string(KINSCROLL_SOURCE_DIR) + "/resources/SampleFamily.ged" },
         display);
+    scratch.started.push_back(program);
     ScreenReader screen(display);
     ASSERT_TRUE(screen.Open());
 
@@ -282,16 +300,12 @@ TEST(Desktop, AUserStepsOpensFilesAndLeavesWritingTheSettings)
     RunOnDisplay("xdotool windowactivate --sync " + std::to_string(main), display);
     RunOnDisplay("xdotool key F3", display);
     int status = WaitFor(program, std::chrono::seconds(10));
+    if (status >= 0)
+        scratch.started.pop_back(); // the program has ended and been waited for
+    // Before the server goes: Xlib ends a program whose server went away.
     screen.Close();
-    if (status < 0)
-        kill(program, SIGKILL), waitpid(program, nullptr, 0);
-    kill(manager, SIGTERM);
-    waitpid(manager, nullptr, 0);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
 
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(fs::exists(dir / "KINSCROLL.INI"));
     EXPECT_EQ(fs::file_size(dir / "KINSCROLL.INI"), 504u);
-    fs::remove_all(dir);
 }
