@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -40,6 +41,7 @@ constexpr ULONG CommitStep = 65536;
 constexpr ULONG SearchSize = 64u << 10;
 // A file is cut into this many chunks for each thread.
 constexpr unsigned ChunksPerThread = 4;
+constexpr std::uint64_t NoNextChunk = std::uint64_t(1) << 32;
 
 // A reader of its own over the open file: the same lines as ReadGedLine reads.
 struct ChunkReader {
@@ -98,7 +100,8 @@ enum class ChunkEnd { Running, Met, Ended, Lost, Abandoned, Stopped };
 struct Chunk {
     ULONG start = 0;
     // The first line of the next chunk; reading there means this chunk is complete.
-    ULONG next = 0xFFFFFFFFu;
+    // The last chunk has none: its mark lies past every position of a file.
+    std::uint64_t next = NoNextChunk;
     unsigned number = 0;
     GedLine line;
     ChunkReader reader;
@@ -258,13 +261,16 @@ ULONG FindChunkStart(ULONG cut, ULONG fileSize, char* window)
 // Moves a chunk's entries down to place a slice at a time, releasing the pages
 // of its old place behind it, so that moving costs little more memory than a
 // slice. With committed false the new place is committed slice by slice too.
-bool MoveChunk(const Chunk& chunk, ULONG place, bool committed)
+// False when stopped or refused memory.
+bool MoveChunk(const Chunk& chunk, ULONG place, bool committed, StopCheck stop)
 {
-    constexpr ULONG Slice = 16384;
+    constexpr ULONG Slice = StopInterval;
     if (chunk.count == 0 || chunk.start == place)
         return true;
     ULONG freed = chunk.start;
     for (ULONG done = 0; done < chunk.count; done += Slice) {
+        if (StopSeen(stop, done))
+            return false;
         ULONG length = std::min(Slice, chunk.count - done);
         if (!committed && !CommitRecordEntries(place + done, length))
             return false;
@@ -283,10 +289,10 @@ bool MoveChunk(const Chunk& chunk, ULONG place, bool committed)
 
 // One chunk after another, for files so dense in entries that a chunk's new
 // place may reach into the old place of a chunk after it.
-bool MoveChunksInTurn(const std::vector<Chunk*>& chain, const std::vector<ULONG>& places)
+bool MoveChunksInTurn(const std::vector<Chunk*>& chain, const std::vector<ULONG>& places, StopCheck stop)
 {
     for (std::size_t k = 0; k < chain.size(); ++k) {
-        if (!MoveChunk(*chain[k], places[k], false))
+        if (!MoveChunk(*chain[k], places[k], false, stop))
             return false;
     }
     return true;
@@ -295,14 +301,18 @@ bool MoveChunksInTurn(const std::vector<Chunk*>& chain, const std::vector<ULONG>
 // All chunks side by side on the scan's threads, when every new place lies
 // below the old place of the second chunk, where the first old place that
 // moves begins. The new places are committed in one piece beforehand.
-bool MoveChunksAtOnce(const std::vector<Chunk*>& chain, const std::vector<ULONG>& places, unsigned threads)
+bool MoveChunksAtOnce(
+    const std::vector<Chunk*>& chain, const std::vector<ULONG>& places, unsigned threads, StopCheck stop)
 {
     if (!CommitRecordEntries(0, places.back() + chain.back()->count))
         return false;
     std::atomic<std::size_t> next { 0 };
+    std::atomic<bool> stopped { false };
     auto move = [&] {
-        for (std::size_t k = next++; k < chain.size(); k = next++)
-            MoveChunk(*chain[k], places[k], true);
+        for (std::size_t k = next++; k < chain.size(); k = next++) {
+            if (!MoveChunk(*chain[k], places[k], true, stop))
+                stopped = true;
+        }
     };
     std::vector<std::thread> helpers;
     try {
@@ -313,7 +323,7 @@ bool MoveChunksAtOnce(const std::vector<Chunk*>& chain, const std::vector<ULONG>
     move();
     for (std::thread& helper : helpers)
         helper.join();
-    return true;
+    return !stopped;
 }
 
 void Forget(Scan& scan)
@@ -356,7 +366,7 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         auto chunk = std::make_unique<Chunk>();
         chunk->number = unsigned(k);
         chunk->start = starts[k];
-        chunk->next = k + 1 < starts.size() ? starts[k + 1] : 0xFFFFFFFFu;
+        chunk->next = k + 1 < starts.size() ? starts[k + 1] : NoNextChunk;
         chunk->reader.position = starts[k];
         chunk->committed = starts[k];
         // The first chunk goes on from the line the header scan stopped at, as the sequential pass does.
@@ -413,11 +423,12 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         places.push_back(placed);
         placed += chunk->count;
     }
-    bool moved = chain.size() < 2 || placed > chain[1]->start ? MoveChunksInTurn(chain, places)
-                                                              : MoveChunksAtOnce(chain, places, threads);
+    bool moved = chain.size() < 2 || placed > chain[1]->start
+        ? MoveChunksInTurn(chain, places, stopRequested)
+        : MoveChunksAtOnce(chain, places, threads, stopRequested);
     if (!moved) {
         Forget(scan);
-        return ChunkedResult::NotDone;
+        return stopRequested() ? ChunkedResult::Stopped : ChunkedResult::NotDone;
     }
     ULONG touched = 0;
     for (const auto& chunk : scan.chunks)
@@ -444,7 +455,7 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
     CurrentLine = last.line;
     ParseGedLine();
     ULONG position = 0;
-    DosSetFilePtr(GedFile, LONG(last.reader.position), FILE_BEGIN, &position);
+    DosSetFilePtr(GedFile, last.reader.position, FILE_BEGIN, &position);
     for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
         if ((*at)->labelSearch.formatted) {
             FormattedName = (*at)->labelSearch.lastFormatted;

@@ -127,7 +127,7 @@ void EmptyHeader()
 void SetBack(USHORT errorCode)
 {
     ULONG position = 0;
-    if (DosSetFilePtr(GedFile, LONG(CurrentLine.offset), FILE_BEGIN, &position) != NO_ERROR)
+    if (DosSetFilePtr(GedFile, CurrentLine.offset, FILE_BEGIN, &position) != NO_ERROR)
         ShowErrorNumber(errorCode);
 }
 

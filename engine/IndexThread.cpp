@@ -26,6 +26,7 @@ IdText FirstPersonId;
 IdText LastPersonId;
 std::atomic<bool> IndexingDone { true };
 std::atomic<bool> PersonViewValid { false };
+std::atomic<IndexStep> CurrentIndexStep { IndexStep::Scanning };
 ULONG IndexThreadId = 0;
 
 namespace {
@@ -114,7 +115,8 @@ using KeyGroup = std::pair<SortKey*, SortKey*>;
 
 // Fills the keys of every group from depth on. The entries lie anywhere in the
 // table, so each is fetched sixteen keys ahead, across the ends of the groups.
-void FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth)
+// False when stopped.
+bool FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth, StopCheck stop)
 {
     std::size_t aheadGroup = 0;
     SortKey* ahead = groups.empty() ? nullptr : groups[0].first;
@@ -124,8 +126,11 @@ void FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth)
     };
     for (int i = 0; i < 16 && ahead; ++i)
         step();
+    ULONG filled = 0;
     for (const KeyGroup& group : groups) {
         for (SortKey* key = group.first; key != group.second; ++key) {
+            if (StopSeen(stop, filled++))
+                return false;
             if (ahead) {
                 __builtin_prefetch(&RecordTable[ahead->entry].label[depth]);
                 step();
@@ -133,42 +138,103 @@ void FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth)
             FillKey(*key, depth);
         }
     }
+    return true;
+}
+
+// The order of the keys: by the bytes they pack, then by entry number.
+inline bool KeyBefore(const SortKey& a, const SortKey& b)
+{
+    if (a.high != b.high)
+        return a.high < b.high;
+    if (a.low != b.low)
+        return a.low < b.low;
+    return a.entry < b.entry;
+}
+
+// Keys up to this many are sorted in one go; larger parts are first split
+// around a pivot, the stop request looked at before each split, so that no
+// stretch of the sort without a look lasts longer than a few milliseconds.
+constexpr std::ptrdiff_t SortPiece = 16384;
+
+// A heap sort, for parts whose splits go badly: as sure to end soon as the
+// rest, and looking at the stop request as often.
+bool SortByHeap(SortKey* begin, SortKey* end, StopCheck stop)
+{
+    std::make_heap(begin, end, KeyBefore);
+    for (SortKey* last = end; last - begin > 1; --last) {
+        if (StopSeen(stop, ULONG(end - last)))
+            return false;
+        std::pop_heap(begin, last, KeyBefore);
+    }
+    return true;
+}
+
+// Sorts the keys in the order of KeyBefore, in which no two keys are equal;
+// false when stopped, with the keys in some order.
+bool SortKeys(SortKey* begin, SortKey* end, StopCheck stop)
+{
+    // Splits that go this deep are going badly: what is left is sorted by heap.
+    int splitsLeft = 2 * (64 - __builtin_clzll(std::uint64_t(end - begin) | 1));
+    while (end - begin > SortPiece) {
+        if (stop && stop())
+            return false;
+        if (splitsLeft-- == 0)
+            return SortByHeap(begin, end, stop);
+        // The middle of three keys: at least one key is before it and one is not,
+        // so that both sides of the split are smaller than the part.
+        const SortKey& a = *begin;
+        const SortKey& b = begin[(end - begin) / 2];
+        const SortKey& c = end[-1];
+        SortKey pivot = KeyBefore(a, b) ? (KeyBefore(b, c) ? b : KeyBefore(a, c) ? c : a)
+                                        : (KeyBefore(a, c) ? a : KeyBefore(b, c) ? c : b);
+        SortKey* cut = std::partition(begin, end, [&pivot](const SortKey& key) { return KeyBefore(key, pivot); });
+        // The smaller side is sorted first, the larger one in its turn.
+        if (cut - begin < end - cut) {
+            if (!SortKeys(begin, cut, stop))
+                return false;
+            begin = cut;
+        } else {
+            if (!SortKeys(cut, end, stop))
+                return false;
+            end = cut;
+        }
+    }
+    std::sort(begin, end, KeyBefore);
+    return true;
 }
 
 // Sorts keys filled from depth on; keys that agree in all sixteen bytes are
 // sorted by the next sixteen, all such groups of one level filled in one
 // pass. Entry numbers grow in file order, so breaking the last ties by them
-// keeps equal labels in file order.
-void SortFilledKeys(SortKey* begin, SortKey* end, std::size_t depth)
+// keeps equal labels in file order. False when stopped.
+bool SortFilledKeys(SortKey* begin, SortKey* end, std::size_t depth, StopCheck stop)
 {
-    std::sort(begin, end, [](const SortKey& a, const SortKey& b) {
-        if (a.high != b.high)
-            return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
-        return a.entry < b.entry;
-    });
+    if (!SortKeys(begin, end, stop))
+        return false;
     if (depth + KeyLength >= MaxSortKeyLength)
-        return;
+        return true;
     std::vector<KeyGroup> groups;
     for (SortKey* start = begin; start != end;) {
-        SortKey* stop = start + 1;
-        while (stop != end && stop->high == start->high && stop->low == start->low)
-            ++stop;
+        SortKey* after = start + 1;
+        while (after != end && after->high == start->high && after->low == start->low)
+            ++after;
         // Only keys that fill all sixteen bytes can differ further on.
-        if (stop - start > 1 && (start->low & 0xFF) != 0)
-            groups.emplace_back(start, stop);
-        start = stop;
+        if (after - start > 1 && (start->low & 0xFF) != 0)
+            groups.emplace_back(start, after);
+        start = after;
     }
-    FillGroupKeys(groups, depth + KeyLength);
-    for (const KeyGroup& group : groups)
-        SortFilledKeys(group.first, group.second, depth + KeyLength);
+    if (!FillGroupKeys(groups, depth + KeyLength, stop))
+        return false;
+    for (const KeyGroup& group : groups) {
+        if (!SortFilledKeys(group.first, group.second, depth + KeyLength, stop))
+            return false;
+    }
+    return true;
 }
 
-void SortByLabel(SortKey* begin, SortKey* end)
+bool SortByLabel(SortKey* begin, SortKey* end, StopCheck stop)
 {
-    FillGroupKeys({ KeyGroup(begin, end) }, 0);
-    SortFilledKeys(begin, end, 0);
+    return FillGroupKeys({ KeyGroup(begin, end) }, 0, stop) && SortFilledKeys(begin, end, 0, stop);
 }
 
 // Below this many persons one thread sorts faster than it starts others.
@@ -214,15 +280,18 @@ template <typename Work> bool OnThreads(unsigned threads, ULONG count, Work work
 // Deals the persons out by bucket, cuts the buckets into runs of about equal
 // size and sorts each run on a thread of its own: since the runs follow one
 // another in label order, the sorted runs side by side are the sorted list.
-// False, with nothing changed, when no thread could be started.
-bool SortPersonsOnThreads(unsigned threads)
+// False, with the persons in some order, when no thread could be started;
+// true when sorted or stopped.
+bool SortPersonsOnThreads(unsigned threads, StopCheck stop)
 {
     constexpr ULONG Buckets = 65536;
     std::vector<ULONG> starts(Buckets + 1, 0);
     std::vector<ULONG> dealt(PersonIndexCount);
     std::vector<std::uint16_t> buckets(PersonIndexCount);
-    auto findBuckets = [&buckets](ULONG begin, ULONG end) {
+    auto findBuckets = [&buckets, stop](ULONG begin, ULONG end) {
         for (ULONG i = begin; i < end; ++i) {
+            if (StopSeen(stop, i - begin))
+                return;
             if (i + 16 < end)
                 __builtin_prefetch(&RecordTable[PersonIndex[i + 16]]);
             buckets[i] = std::uint16_t(BucketOf(PersonIndex[i]));
@@ -230,13 +299,19 @@ bool SortPersonsOnThreads(unsigned threads)
     };
     if (!OnThreads(threads, PersonIndexCount, findBuckets))
         return false;
-    for (ULONG i = 0; i < PersonIndexCount; ++i)
+    for (ULONG i = 0; i < PersonIndexCount; ++i) {
+        if (StopSeen(stop, i))
+            return true;
         ++starts[buckets[i] + 1];
+    }
     for (ULONG b = 0; b < Buckets; ++b)
         starts[b + 1] += starts[b];
     std::vector<ULONG> next(starts.begin(), starts.end() - 1);
-    for (ULONG i = 0; i < PersonIndexCount; ++i)
+    for (ULONG i = 0; i < PersonIndexCount; ++i) {
+        if (StopSeen(stop, i))
+            return true;
         dealt[next[buckets[i]]++] = PersonIndex[i];
+    }
     std::vector<std::uint16_t>().swap(buckets);
     // The runs are sorted in place, so that the dealt copy is gone before their keys are made.
     std::memcpy(PersonIndex, dealt.data(), std::size_t(PersonIndexCount) * sizeof(ULONG));
@@ -251,11 +326,12 @@ bool SortPersonsOnThreads(unsigned threads)
     }
     bounds.push_back(PersonIndexCount);
 
-    auto sortRun = [](ULONG begin, ULONG end) {
+    auto sortRun = [stop](ULONG begin, ULONG end) {
         std::vector<SortKey> keys(end - begin);
         for (ULONG i = begin; i < end; ++i)
             keys[i - begin].entry = PersonIndex[i];
-        SortByLabel(keys.data(), keys.data() + keys.size());
+        if (!SortByLabel(keys.data(), keys.data() + keys.size(), stop))
+            return;
         for (ULONG i = begin; i < end; ++i)
             PersonIndex[i] = keys[i - begin].entry;
     };
@@ -367,6 +443,7 @@ void IndexLines()
 void IndexThread(ULONG)
 {
     ULONG position = 0;
+    CurrentIndexStep.store(IndexStep::Scanning, std::memory_order_relaxed);
     bool rewound = DosSetFilePtr(GedFile, 0, FILE_BEGIN, &position) == NO_ERROR;
     if (!rewound)
         ShowErrorNumber(500);
@@ -383,26 +460,36 @@ void IndexThread(ULONG)
     if (StopRequested())
         return;
     // The family and other lookups are built while the persons are sorted.
+    CurrentIndexStep.store(IndexStep::Sorting, std::memory_order_relaxed);
     std::thread beside;
     if (PersonIndexCount >= ManyPersons) {
         try {
-            beside = std::thread(BuildFamilyAndOtherLookups);
+            beside = std::thread(BuildFamilyAndOtherLookups, StopRequested);
         } catch (const std::system_error&) {
         }
     }
-    SortPersons();
-    if (PersonIndexCount > 0) {
-        FirstPersonId = RecordTable[PersonIndex[0]].id;
-        LastPersonId = RecordTable[PersonIndex[PersonIndexCount - 1]].id;
-    }
-    BuildPersonLookup();
+    bool sorted = SortPersons(StopRequested);
+    CurrentIndexStep.store(IndexStep::BuildingLookups, std::memory_order_relaxed);
+    if (sorted)
+        BuildPersonLookup(StopRequested);
     if (beside.joinable())
         beside.join();
-    else
-        BuildFamilyAndOtherLookups();
+    else if (sorted)
+        BuildFamilyAndOtherLookups(StopRequested);
     if (StopRequested())
         return;
-    int loaded = LoadPersonView(SearchThis, FirstPersonId);
+    CurrentIndexStep.store(IndexStep::LoadingFirstPerson, std::memory_order_relaxed);
+    // The ends of the list become known only with the finished index, so that a
+    // stopped indexing leaves them empty.
+    IdText first;
+    IdText last;
+    if (PersonIndexCount > 0) {
+        first = RecordTable[PersonIndex[0]].id;
+        last = RecordTable[PersonIndex[PersonIndexCount - 1]].id;
+    }
+    RecordReadStop = StopRequested;
+    int loaded = LoadPersonView(SearchThis, first);
+    RecordReadStop = nullptr;
     int running = Running;
     // The index of a file that changed while it was read fits neither version:
     // it ends as a stopped one does, and the main window has the file indexed again.
@@ -413,6 +500,8 @@ void IndexThread(ULONG)
     }
     if (!State.compare_exchange_strong(running, Finished, std::memory_order_acq_rel))
         return;
+    FirstPersonId = first;
+    LastPersonId = last;
     ReadLaterSubmitter();
     IndexingDone.store(true, std::memory_order_release);
     // A file whose first person cannot be read has no person to show: the one on
@@ -421,19 +510,21 @@ void IndexThread(ULONG)
     WinPostMsg(MainClient.load(), UM_REFRESH, 0, 0);
 }
 
-void SortPersons()
+bool SortPersons(StopCheck stop)
 {
-    if (PersonIndexCount < 2)
-        return;
-    unsigned helpers = std::min(std::thread::hardware_concurrency(), 12u);
-    if (PersonIndexCount >= ManyPersons && helpers >= 2 && SortPersonsOnThreads(helpers))
-        return;
-    std::vector<SortKey> keys(PersonIndexCount);
-    for (ULONG i = 0; i < PersonIndexCount; ++i)
-        keys[i].entry = PersonIndex[i];
-    SortByLabel(keys.data(), keys.data() + keys.size());
-    for (ULONG i = 0; i < PersonIndexCount; ++i)
-        PersonIndex[i] = keys[i].entry;
+    if (PersonIndexCount >= 2) {
+        unsigned helpers = std::min(std::thread::hardware_concurrency(), 12u);
+        bool onThreads
+            = PersonIndexCount >= ManyPersons && helpers >= 2 && SortPersonsOnThreads(helpers, stop);
+        std::vector<SortKey> keys(onThreads ? 0 : PersonIndexCount);
+        for (ULONG i = 0; i < keys.size(); ++i)
+            keys[i].entry = PersonIndex[i];
+        if (!onThreads && SortByLabel(keys.data(), keys.data() + keys.size(), stop)) {
+            for (ULONG i = 0; i < PersonIndexCount; ++i)
+                PersonIndex[i] = keys[i].entry;
+        }
+    }
+    return !(stop && stop());
 }
 
 bool StartIndexThread()
@@ -441,6 +532,7 @@ bool StartIndexThread()
     EndIndexThread();
     MapLargeBlocks();
     ChooseLabelEncoding();
+    CurrentIndexStep.store(IndexStep::Scanning, std::memory_order_relaxed);
     State.store(Running, std::memory_order_release);
     try {
         Holder.thread = std::thread(RunIndexThread);

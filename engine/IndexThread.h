@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "engine/LineReader.h"
+#include "engine/RecordIndex.h"
 #include "platform/win/PmTypes.h"
 
 extern IdText FirstPersonId;
@@ -14,11 +15,16 @@ extern std::atomic<bool> IndexingDone;
 extern std::atomic<bool> PersonViewValid;
 extern ULONG IndexThreadId;
 
+// What the indexing thread is doing, for those who measure how soon it stops.
+enum class IndexStep { Scanning, Sorting, BuildingLookups, LoadingFirstPerson };
+extern std::atomic<IndexStep> CurrentIndexStep;
+
 // What a stop request answers when the thread had already ended.
 constexpr ULONG ERROR_THREAD_ENDED = 309;
 
 void IndexThread(ULONG argument);
-void SortPersons();
+// Sorts the persons by label; false when stop said so, with the persons in some order.
+bool SortPersons(StopCheck stop = nullptr);
 // The pass over the lines that makes the entries, one line after another from
 // the file position; IndexInChunks gives the same result on several threads.
 void IndexLines();

@@ -262,7 +262,7 @@ bool ReadGedLine()
         return false;
     }
     ULONG next = TakeGedLine(line, bytes, got, got, true);
-    if (DosSetFilePtr(GedFile, LONG(next), FILE_BEGIN, &position) != NO_ERROR)
+    if (DosSetFilePtr(GedFile, next, FILE_BEGIN, &position) != NO_ERROR)
         ShowErrorNumber(203);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "engine/RecordIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -115,9 +116,11 @@ ULONG HashId(std::string_view id)
 }
 
 // The hashes of the ids of list[begin, end), into hashes.
-void HashIds(const ULONG* list, ULONG begin, ULONG end, ULONG* hashes)
+void HashIds(const ULONG* list, ULONG begin, ULONG end, ULONG* hashes, StopCheck stop)
 {
     for (ULONG position = begin; position < end; ++position) {
+        if (StopSeen(stop, position - begin))
+            return;
         // The persons are in label order, so their entries are read far apart.
         if (position + 16 < end)
             __builtin_prefetch(&RecordTable[list[position + 16]]);
@@ -129,78 +132,119 @@ void HashIds(const ULONG* list, ULONG begin, ULONG end, ULONG* hashes)
 // every entry is read from wherever it lies; the slots are filled on one.
 constexpr ULONG ManyIds = 65536;
 
-// Puts the positions with their home slot in [first, end) into the slots, in
-// list order, never probing past end; those that would are left in deferred.
-void FillSlotRange(
-    IdLookup& lookup, const std::vector<ULONG>& hashes, ULONG first, ULONG end, std::vector<ULONG>& deferred)
+struct LookupWork {
+    IdLookup& lookup;
+    const ULONG* list;
+    const std::vector<ULONG>& hashes;
+    StopCheck stop;
+};
+
+// Whether the slot holds the id of position: the hashes decide nearly always,
+// the ids themselves only when the hashes agree.
+inline bool HoldsIdOf(const LookupWork& work, ULONG stored, ULONG position)
 {
+    ULONG first = stored - 1;
+    return work.hashes[first] == work.hashes[position]
+        && RecordTable[work.list[first]].id == RecordTable[work.list[position]].id;
+}
+
+// Puts position into slot, which is empty or holds its id. The positions go in
+// from the last to the first, so each one is put before those of its id put in
+// earlier: the slot ends with the first, and the chain runs in list order.
+inline void PutInSlot(IdLookup& lookup, ULONG slot, ULONG position)
+{
+    lookup.next[position] = lookup.slots[slot];
+    lookup.slots[slot] = position + 1;
+}
+
+// Puts the positions with their home slot in [first, end) into the slots, from
+// the last position to the first, never probing past end; those that would are
+// left in deferred, last first. False when stopped.
+bool FillSlotRange(const LookupWork& work, ULONG first, ULONG end, std::vector<ULONG>& deferred)
+{
+    IdLookup& lookup = work.lookup;
     ULONG* slots = lookup.slots.data();
-    ULONG count = ULONG(hashes.size());
-    for (ULONG position = 0; position < count; ++position) {
-        ULONG slot = hashes[position] & lookup.mask;
+    ULONG count = ULONG(work.hashes.size());
+    for (ULONG done = 0; done < count; ++done) {
+        if (StopSeen(work.stop, done))
+            return false;
+        ULONG position = count - 1 - done;
+        ULONG slot = work.hashes[position] & lookup.mask;
         if (slot < first || slot >= end)
             continue;
-        while (slot < end && slots[slot] != 0)
+        while (slot < end && slots[slot] != 0 && !HoldsIdOf(work, slots[slot], position))
             ++slot;
         if (slot == end)
             deferred.push_back(position);
         else
-            slots[slot] = position + 1;
+            PutInSlot(lookup, slot, position);
     }
+    return true;
 }
 
-// Positions go in in list order along every probe sequence, so the entries with
-// one id stand in list order along it. On several threads each fills the
-// positions whose home slot lies in its part of the table; a position whose
-// probe would run into the next part goes in afterwards, in list order, where
-// plain probing puts it. Every position with an id then still lies after its
-// home slot with no empty slot between, behind those of its id put in before it.
-void FillSlots(IdLookup& lookup, const std::vector<ULONG>& hashes, unsigned threads)
+// Every id has one slot, the first one from its home slot on that is empty or
+// already holds it, so a probe passes over as many slots as there are other
+// ids near, never over the entries of one id. On several threads each fills
+// the positions whose home slot lies in its part of the table. A probe that
+// would run into the next part goes in afterwards, where plain probing puts it:
+// all positions of one id probe alike, so they are all left for then, and they
+// go in from the last to the first like the rest.
+bool FillSlots(const LookupWork& work, unsigned threads)
 {
-    ULONG size = lookup.mask + 1;
+    ULONG size = work.lookup.mask + 1;
     if (threads < 2 || size < 1024)
         threads = 1;
     std::vector<std::vector<ULONG>> deferred(threads);
     std::vector<std::thread> helpers;
+    std::atomic<bool> helpersFilled { true };
     unsigned started = 1;
     try {
         for (; started < threads; ++started) {
             ULONG first = ULONG(std::uint64_t(size) * started / threads);
             ULONG end = ULONG(std::uint64_t(size) * (started + 1) / threads);
-            helpers.emplace_back(
-                FillSlotRange, std::ref(lookup), std::cref(hashes), first, end, std::ref(deferred[started]));
+            helpers.emplace_back([&work, &helpersFilled, &deferred, first, end, started] {
+                if (!FillSlotRange(work, first, end, deferred[started]))
+                    helpersFilled = false;
+            });
         }
     } catch (const std::system_error&) {
     }
     // The parts no thread took are filled here, as one part.
-    ULONG end = ULONG(std::uint64_t(size) * 1 / threads);
-    if (started < threads) {
-        std::vector<ULONG> rest;
-        FillSlotRange(lookup, hashes, ULONG(std::uint64_t(size) * started / threads), size, rest);
-        deferred[0] = std::move(rest);
-    }
+    bool filled = true;
+    if (started < threads)
+        filled = FillSlotRange(work, ULONG(std::uint64_t(size) * started / threads), size, deferred[0]);
     std::vector<ULONG> own;
-    FillSlotRange(lookup, hashes, 0, end, own);
+    filled = filled && FillSlotRange(work, 0, ULONG(std::uint64_t(size) * 1 / threads), own);
     for (std::thread& helper : helpers)
         helper.join();
+    if (!filled || !helpersFilled)
+        return false;
     std::vector<ULONG> late = std::move(own);
     for (std::vector<ULONG>& part : deferred)
         late.insert(late.end(), part.begin(), part.end());
-    std::sort(late.begin(), late.end());
-    for (ULONG position : late) {
-        ULONG slot = hashes[position] & lookup.mask;
-        while (lookup.slots[slot] != 0)
+    std::sort(late.begin(), late.end(), [](ULONG a, ULONG b) { return a > b; });
+    IdLookup& lookup = work.lookup;
+    for (ULONG done = 0; done < late.size(); ++done) {
+        if (StopSeen(work.stop, done))
+            return false;
+        ULONG position = late[done];
+        ULONG slot = work.hashes[position] & lookup.mask;
+        while (lookup.slots[slot] != 0 && !HoldsIdOf(work, lookup.slots[slot], position))
             slot = (slot + 1) & lookup.mask;
-        lookup.slots[slot] = position + 1;
+        PutInSlot(lookup, slot, position);
     }
+    return true;
 }
 
-void BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count)
+// False, with the lookup not built, when stopped.
+bool BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count, StopCheck stop)
 {
+    lookup = IdLookup {};
     ULONG size = 16;
     while (size < count * 2ull && size < 0x80000000u)
         size *= 2;
     lookup.slots.assign(size, 0);
+    lookup.next.assign(count, 0);
     lookup.mask = size - 1;
     std::vector<ULONG> hashes(count);
     unsigned threads = count >= ManyIds ? std::min(std::thread::hardware_concurrency(), 12u) : 1;
@@ -211,18 +255,22 @@ void BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count)
         for (unsigned t = 1; t < threads; ++t) {
             ULONG begin = std::min(count, share * t);
             ULONG end = std::min(count, share * (t + 1));
-            helpers.emplace_back(HashIds, list, begin, end, hashes.data());
+            helpers.emplace_back(HashIds, list, begin, end, hashes.data(), stop);
             hashed = end;
         }
     } catch (const std::system_error&) {
     }
-    HashIds(list, 0, std::min(count, share), hashes.data());
+    HashIds(list, 0, std::min(count, share), hashes.data(), stop);
     for (std::thread& helper : helpers)
         helper.join();
     if (hashed < count)
-        HashIds(list, std::max(hashed, std::min(count, share)), count, hashes.data());
-    FillSlots(lookup, hashes, threads);
+        HashIds(list, std::max(hashed, std::min(count, share)), count, hashes.data(), stop);
+    if ((stop && stop()) || !FillSlots(LookupWork { lookup, list, hashes, stop }, threads)) {
+        lookup = IdLookup {};
+        return false;
+    }
     lookup.built = true;
+    return true;
 }
 
 } // namespace
@@ -383,21 +431,20 @@ void ForgetIndexTables(ULONG touched)
     LongRecordTags.clear();
 }
 
-void BuildFamilyAndOtherLookups()
+bool BuildFamilyAndOtherLookups(StopCheck stop)
 {
-    BuildLookup(FamilyIdLookup, FamilyIndex, FamilyIndexCount);
-    BuildLookup(OtherIdLookup, OtherIndex, OtherIndexCount);
+    return BuildLookup(FamilyIdLookup, FamilyIndex, FamilyIndexCount, stop)
+        && BuildLookup(OtherIdLookup, OtherIndex, OtherIndexCount, stop);
 }
 
-void BuildPersonLookup()
+bool BuildPersonLookup(StopCheck stop)
 {
-    BuildLookup(PersonIdLookup, PersonIndex, PersonIndexCount);
+    return BuildLookup(PersonIdLookup, PersonIndex, PersonIndexCount, stop);
 }
 
-void BuildIdLookups()
+bool BuildIdLookups(StopCheck stop)
 {
-    BuildPersonLookup();
-    BuildFamilyAndOtherLookups();
+    return BuildPersonLookup(stop) && BuildFamilyAndOtherLookups(stop);
 }
 
 IndexMatches::IndexMatches(const IdLookup& lookup, const ULONG* list, ULONG count, std::string_view key)
@@ -428,15 +475,23 @@ bool IndexMatches::Next(ULONG& position)
         ended = true;
         return false;
     }
-    while (ULONG stored = lookup.slots[cursor]) {
-        cursor = (cursor + 1) & lookup.mask;
-        if (RecordTable[list[stored - 1]].id == key) {
-            position = stored - 1;
-            return true;
+    if (!inChain) {
+        while (ULONG stored = lookup.slots[cursor]) {
+            cursor = (cursor + 1) & lookup.mask;
+            if (RecordTable[list[stored - 1]].id == key) {
+                inChain = true;
+                following = stored;
+                break;
+            }
         }
     }
-    ended = true;
-    return false;
+    if (following == 0) {
+        ended = true;
+        return false;
+    }
+    position = following - 1;
+    following = lookup.next[position];
+    return true;
 }
 
 IndexMatches PersonMatches(std::string_view key)

@@ -81,19 +81,34 @@ void ForgetIndexTables(ULONG touched);
 
 // Lookups by id, built once the lists are complete: each gives the positions in
 // its list of the entries with an id, in list order, exactly as a walk of the
-// list from its start would meet them.
+// list from its start would meet them. A slot holds one id, however many
+// entries carry it: its first position, from which the others are chained, so
+// that a file whose records all share one id is looked up as fast as any.
 struct IdLookup {
-    std::vector<ULONG> slots; // position + 1, 0 for an empty slot
+    std::vector<ULONG> slots; // first position + 1, 0 for an empty slot
+    std::vector<ULONG> next; // per position: the next position with its id + 1, 0 after the last
     ULONG mask = 0;
     bool built = false;
 };
 extern IdLookup PersonIdLookup;
 extern IdLookup FamilyIdLookup;
 extern IdLookup OtherIdLookup;
-void BuildIdLookups();
+// Asked now and then while a long piece of work runs; true ends the work early.
+using StopCheck = bool (*)();
+// Long pieces of work look at the stop request once every this many items, so
+// that a stop is seen within a few milliseconds wherever it comes.
+constexpr ULONG StopInterval = 16384;
+// Whether the item numbered done is one to look at, and stop says stop.
+inline bool StopSeen(StopCheck stop, ULONG done)
+{
+    return stop && done % StopInterval == 0 && stop();
+}
+// Each returns false when stop said so: the lookups not built then are walked
+// as the lists are before indexing ends, with the same results.
+bool BuildIdLookups(StopCheck stop = nullptr);
 // The same in two parts: the family and other lookups need not wait for the person sort.
-void BuildFamilyAndOtherLookups();
-void BuildPersonLookup();
+bool BuildFamilyAndOtherLookups(StopCheck stop = nullptr);
+bool BuildPersonLookup(StopCheck stop = nullptr);
 
 class IndexMatches {
 public:
@@ -107,6 +122,9 @@ private:
     ULONG count;
     std::string_view key;
     ULONG cursor = 0;
+    // Once the key's slot is found: the next position with the key + 1, 0 after the last.
+    ULONG following = 0;
+    bool inChain = false;
     bool ended = false;
 };
 IndexMatches PersonMatches(std::string_view key);

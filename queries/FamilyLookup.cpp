@@ -9,6 +9,7 @@
 #include "shell/ErrorNumberBox.h"
 
 FamilyView FamilyRecord;
+StopCheck RecordReadStop = nullptr;
 
 void ClearFamily()
 {
@@ -29,7 +30,7 @@ int FindFamily(std::string_view familyId)
     ClearFamily();
     ULONG ignored = 0;
     // A failed seek is not reported here: the lines are read under the same end tests.
-    DosSetFilePtr(GedFile, LONG(RecordTable[FamilyIndex[position]].offset), FILE_BEGIN, &ignored);
+    DosSetFilePtr(GedFile, RecordTable[FamilyIndex[position]].offset, FILE_BEGIN, &ignored);
     ReadGedLine();
     ReadFamily(key);
     return 1;
@@ -40,7 +41,7 @@ void ReadFamily(std::string_view familyId)
     FamilyRecord.childCount = 0;
     FamilyRecord.husbandId.Clear();
     FamilyRecord.wifeId.Clear();
-    while (RecordIdIs(familyId)) {
+    while (RecordIdIs(familyId) && !RecordReadStopped()) {
         if (!ReadGedLine() || CurrentLine.tag == "TRLR")
             break;
         if (CurrentLine.level != 1 || CurrentLine.repeated || CurrentLine.value == VoidPointer)
@@ -53,6 +54,6 @@ void ReadFamily(std::string_view familyId)
             FamilyRecord.childIds[FamilyRecord.childCount++] = CurrentLine.value;
     }
     ULONG position = 0;
-    if (DosSetFilePtr(GedFile, LONG(CurrentLine.offset), FILE_BEGIN, &position) != NO_ERROR)
+    if (DosSetFilePtr(GedFile, CurrentLine.offset, FILE_BEGIN, &position) != NO_ERROR)
         ShowErrorNumber(44);
 }

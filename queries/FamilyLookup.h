@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/LineReader.h"
+#include "engine/RecordIndex.h"
 #include "platform/base/FixedText.h"
 #include "platform/win/PmTypes.h"
 
@@ -28,6 +29,15 @@ struct FamilyView {
 };
 
 extern FamilyView FamilyRecord;
+
+// Asked at every line the person and family readers read; true ends the record
+// there. The indexing thread sets it while it loads the first person, so that a
+// stop is seen there too, however long the records are.
+extern StopCheck RecordReadStop;
+inline bool RecordReadStopped()
+{
+    return RecordReadStop && RecordReadStop();
+}
 
 void ClearFamily();
 // 1 when the family is in the index and has been read into FamilyRecord, -1 when not.

@@ -18,7 +18,7 @@ namespace {
 void SetBack(USHORT errorCode)
 {
     ULONG position = 0;
-    if (DosSetFilePtr(GedFile, LONG(CurrentLine.offset), FILE_BEGIN, &position) != NO_ERROR)
+    if (DosSetFilePtr(GedFile, CurrentLine.offset, FILE_BEGIN, &position) != NO_ERROR)
         ShowErrorNumber(errorCode);
 }
 
@@ -27,7 +27,7 @@ void SetBack(USHORT errorCode)
 // such as the entry of a source citing it, and is no date of the event.
 void ReadEventDate(DateText& date, USHORT errorCode)
 {
-    while (ReadGedLine() && (CurrentLine.level > 1 || CurrentLine.repeated)) {
+    while (!RecordReadStopped() && ReadGedLine() && (CurrentLine.level > 1 || CurrentLine.repeated)) {
         if (CurrentLine.level == 2 && !CurrentLine.repeated && CurrentLine.tag == "DATE")
             date = CurrentLine.value;
     }
@@ -38,7 +38,7 @@ void ReadEventDate(DateText& date, USHORT errorCode)
 void ReadPersonAt(ULONG position)
 {
     ULONG ignored = 0;
-    if (DosSetFilePtr(GedFile, LONG(RecordTable[PersonIndex[position]].offset), FILE_BEGIN, &ignored)
+    if (DosSetFilePtr(GedFile, RecordTable[PersonIndex[position]].offset, FILE_BEGIN, &ignored)
         != NO_ERROR)
         ShowErrorNumber(203);
     ReadGedLine();
@@ -77,7 +77,7 @@ void ReadPerson(std::string_view personId)
     // or foster families: the first of each is the one shown.
     bool named = false;
     bool parented = false;
-    while (RecordIdIs(personId) && CurrentLine.tag != "TRLR") {
+    while (RecordIdIs(personId) && CurrentLine.tag != "TRLR" && !RecordReadStopped()) {
         if (!ReadGedLine())
             break;
         if (CurrentLine.level != 1 || CurrentLine.repeated)

@@ -36,7 +36,7 @@ bool StoreRow(RecordLines& lines)
 bool ReadRecordAt(ULONG entryNumber)
 {
     ULONG position = 0;
-    if (DosSetFilePtr(GedFile, LONG(RecordTable[entryNumber].offset), FILE_BEGIN, &position) != NO_ERROR)
+    if (DosSetFilePtr(GedFile, RecordTable[entryNumber].offset, FILE_BEGIN, &position) != NO_ERROR)
         ShowErrorNumber(203);
     return ReadGedLine();
 }

@@ -1,9 +1,10 @@
 // kinscroll_bench: how fast the engine indexes a GEDCOM file and answers the
 // lookups the main window makes, and how much memory that takes.
 //
-//   kinscroll_bench FILE.ged [--samples N] [--runs N] [--seed S]
+//   kinscroll_bench FILE.ged [--samples N] [--runs N] [--seed S] [--cancel N]
 //   kinscroll_bench --generate PERSONS [--line-ends crlf|lf|cr] [--keep PATH] [--samples N]
-//                   [--runs N] [--seed S]
+//                   [--runs N] [--seed S] [--cancel N]
+//   kinscroll_bench --hostile [--cancel N]
 //
 // It runs `wc -l` on the file twice as a child process (the first run warms the
 // page cache, so both programs read from memory), then opens the file with
@@ -18,6 +19,17 @@
 // with gedgen under /tmp first (CR LF unless --line-ends says otherwise), in a
 // child process so that its memory is not counted, and removes it afterwards
 // unless --keep names where to leave it.
+//
+// The indexing's steps are timed as CurrentIndexStep shows them (scan, sort,
+// lookups, first person). With --cancel N the file is then opened N times for
+// each step and the indexing stopped at N moments spread over that step, as
+// the Cancel button does; the longest and the median time StopIndexThread took
+// are printed, and how many stops came too late for the step.
+//
+// --hostile writes files under /tmp whose many level-0 lines share one id (a
+// header followed by a run of CR bytes; persons and notes without ids of their
+// own), indexes each, prints its index time and times finding and listing the
+// shared id; with --cancel N the stops are measured on each as well.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -79,14 +91,17 @@ struct Arguments {
     unsigned runs = 1;
     unsigned long long seed = 1;
     LineEnd lineEnd = LineEnd::CrLf;
+    unsigned cancels = 0;
+    bool hostile = false;
 };
 
 int Usage()
 {
     std::fprintf(stderr,
-        "usage: kinscroll_bench FILE.ged [--samples N] [--runs N] [--seed S]\n"
+        "usage: kinscroll_bench FILE.ged [--samples N] [--runs N] [--seed S] [--cancel N]\n"
         "       kinscroll_bench --generate PERSONS [--line-ends crlf|lf|cr] [--keep PATH] [--samples N]\n"
-        "                       [--runs N] [--seed S]\n");
+        "                       [--runs N] [--seed S] [--cancel N]\n"
+        "       kinscroll_bench --hostile [--cancel N]\n");
     return 2;
 }
 
@@ -107,6 +122,10 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments)
             arguments.runs = unsigned(std::strtoul(argv[++i], nullptr, 10));
         else if (option == "--seed" && hasValue)
             arguments.seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (option == "--cancel" && hasValue)
+            arguments.cancels = unsigned(std::strtoul(argv[++i], nullptr, 10));
+        else if (option == "--hostile")
+            arguments.hostile = true;
         else if (option.rfind("--", 0) != 0 && arguments.path.empty())
             arguments.path = option;
         else
@@ -114,6 +133,8 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments)
     }
     if (arguments.samples == 0 || arguments.runs == 0)
         return false;
+    if (arguments.hostile)
+        return arguments.path.empty() && arguments.generate == 0;
     return arguments.generate > 0 ? arguments.path.empty() : !arguments.path.empty();
 }
 
@@ -247,9 +268,32 @@ std::vector<std::string> RandomIds(std::mt19937_64& random, unsigned samples, co
     return ids;
 }
 
+// When each step of the indexing began, in milliseconds from the open, as
+// CurrentIndexStep showed it; negative for a step not seen.
+constexpr int StepCount = 4;
+const char* const StepNames[StepCount] = { "scan", "sort", "lookups", "first_person" };
+struct StepTimes {
+    double began[StepCount] = { 0, -1, -1, -1 };
+    double ended = 0;
+    // How long the step took; 0 when it was not seen.
+    double Length(int step) const
+    {
+        if (began[step] < 0)
+            return 0;
+        double next = ended;
+        for (int later = step + 1; later < StepCount; ++later) {
+            if (began[later] >= 0) {
+                next = began[later];
+                break;
+            }
+        }
+        return next - began[step];
+    }
+};
+
 // Opens the file and waits for IndexingDone; the time in milliseconds, or a
-// negative value when the file was refused.
-double IndexFile(const std::string& path)
+// negative value when the file was refused. steps gets when each step began.
+double IndexFile(const std::string& path, StepTimes* steps = nullptr)
 {
     Clock::time_point start = Clock::now();
     if (OpenGedFile(path.c_str()) != 1) {
@@ -257,11 +301,70 @@ double IndexFile(const std::string& path)
             stderr, "kinscroll_bench: the file was rejected (FileErrorCode %ld)\n", long(FileErrorCode));
         return -1;
     }
-    while (!IndexingDone.load(std::memory_order_acquire))
+    StepTimes seen;
+    while (!IndexingDone.load(std::memory_order_acquire)) {
+        int step = int(CurrentIndexStep.load(std::memory_order_relaxed));
+        if (seen.began[step] < 0)
+            seen.began[step] = MillisecondsSince(start);
         std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     double elapsed = MillisecondsSince(start);
+    seen.ended = elapsed;
+    if (steps)
+        *steps = seen;
     WaitIndexThread();
     return elapsed;
+}
+
+void PrintSteps(const StepTimes& steps)
+{
+    for (int step = 0; step < StepCount; ++step)
+        Figure(("step_" + std::string(StepNames[step]) + "_time").c_str(), steps.Length(step), "ms");
+}
+
+// Opens the file, waits until the indexing has been at step for delay
+// milliseconds and stops it as the Cancel button does: how long the stop took,
+// or a negative value when the indexing was no longer at that step.
+double TimeOneCancel(const std::string& path, IndexStep step, double delay)
+{
+    if (OpenGedFile(path.c_str()) != 1)
+        return -1;
+    while (int(CurrentIndexStep.load(std::memory_order_relaxed)) < int(step)
+        && !IndexingDone.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    Clock::time_point reached = Clock::now();
+    while (MillisecondsSince(reached) < delay)
+        std::this_thread::yield();
+    bool atStep = CurrentIndexStep.load(std::memory_order_relaxed) == step;
+    Clock::time_point start = Clock::now();
+    ULONG result = StopIndexThread();
+    double elapsed = MillisecondsSince(start);
+    CloseGedFile();
+    return atStep && result == 0 ? elapsed : -1;
+}
+
+// Stops the indexing at tries moments spread over each step of the scan, the
+// sort and the lookups, and prints the longest and the median stop.
+void TimeCancels(const std::string& path, const StepTimes& steps, unsigned tries, const std::string& prefix)
+{
+    for (int step = 0; step < 3; ++step) {
+        std::vector<double> times;
+        unsigned late = 0;
+        for (unsigned n = 0; n < tries; ++n) {
+            double delay = steps.Length(step) * (n + 0.5) / tries;
+            double elapsed = TimeOneCancel(path, IndexStep(step), delay);
+            if (elapsed < 0)
+                ++late;
+            else
+                times.push_back(elapsed);
+        }
+        std::string name = prefix + "cancel_at_" + StepNames[step];
+        if (!times.empty()) {
+            Figure((name + "_max").c_str(), *std::max_element(times.begin(), times.end()), "ms");
+            Figure((name + "_median").c_str(), Median(times), "ms");
+        }
+        Count((name + "_missed").c_str(), late, "tries");
+    }
 }
 
 void PrintRatio(const std::string& suffix, double indexTime, double wordCountTime)
@@ -298,9 +401,11 @@ int RunBenchmark(const Arguments& arguments)
     MeasureSelectName(arguments.path, std::max(arguments.runs, 3u));
 
     WinClearRecordedMessageBoxes();
-    double indexTime = IndexFile(arguments.path);
+    StepTimes steps;
+    double indexTime = IndexFile(arguments.path, &steps);
     if (indexTime < 0)
         return 1;
+    PrintSteps(steps);
     Count("persons", PersonIndexCount, "records");
     Count("families", FamilyIndexCount, "records");
     Count("records", RecordTableCount, "entries");
@@ -355,7 +460,85 @@ int RunBenchmark(const Arguments& arguments)
         return 1;
     Figure("peak_resident_memory_second_open", PeakResidentMegabytes(), "MB");
     CloseGedFile();
+    if (arguments.cancels > 0)
+        TimeCancels(arguments.path, steps, arguments.cancels, "");
     return 0;
+}
+
+// Files whose many level-0 lines share one id: a header followed by a run of
+// CR bytes (each a line that repeats the header's), and persons or notes
+// whose level-0 lines carry no id, so that each takes the id before it.
+struct HostileFile {
+    const char* name;
+    const char* start;
+    const char* repeated;
+    std::size_t repeats;
+};
+const HostileFile HostileFiles[] = {
+    { "cr_run_100k", "0 HEAD\r", "\r", 100000 },
+    { "cr_run_1m", "0 HEAD\r", "\r", 1000000 },
+    { "persons_without_id_200k", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Anna /Berg/\r\n",
+        "0 INDI\r\n1 NAME Anna /Berg/\r\n", 200000 },
+    { "persons_without_id_2m", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Anna /Berg/\r\n",
+        "0 INDI\r\n1 NAME Anna /Berg/\r\n", 2000000 },
+    { "notes_without_id_200k", "0 HEAD\r\n0 @N1@ NOTE first\r\n", "0 NOTE more\r\n", 200000 },
+};
+
+bool WriteHostileFile(const HostileFile& file, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << file.start;
+    std::string repeated = file.repeated;
+    for (std::size_t n = 0; n < file.repeats; ++n)
+        out << repeated;
+    // Every file needs a person to be accepted.
+    out << "0 @I9@ INDI\r\n1 NAME Last /Person/\r\n0 TRLR\r\n";
+    return bool(out);
+}
+
+int RunHostileFiles(const Arguments& arguments)
+{
+    int result = 0;
+    for (const HostileFile& file : HostileFiles) {
+        std::string path = "/tmp/kinscroll-bench-" + std::to_string(getpid()) + "-" + file.name + ".ged";
+        std::string prefix = std::string(file.name) + "_";
+        if (!WriteHostileFile(file, path)) {
+            std::fprintf(stderr, "kinscroll_bench: could not write %s\n", path.c_str());
+            unlink(path.c_str());
+            return 1;
+        }
+        StepTimes steps;
+        double indexTime = IndexFile(path, &steps);
+        if (indexTime < 0) {
+            unlink(path.c_str());
+            result = 1;
+            continue;
+        }
+        Count((prefix + "records").c_str(), RecordTableCount, "entries");
+        Figure((prefix + "index_to_first_person").c_str(), indexTime, "ms");
+        for (int step = 0; step < StepCount; ++step)
+            Figure((prefix + "step_" + StepNames[step] + "_time").c_str(), steps.Length(step), "ms");
+        // The shared id, found and listed: every entry that carries it is met.
+        std::string shared = RecordTable[RecordTableCount > 1 ? 1 : 0].id.c_str();
+        Clock::time_point start = Clock::now();
+        ULONG matches = 0;
+        ULONG position = 0;
+        for (IndexMatches person = PersonMatches(shared); person.Next(position);)
+            ++matches;
+        for (IndexMatches other = OtherMatches(shared); other.Next(position);)
+            ++matches;
+        Figure((prefix + "walk_shared_id").c_str(), MillisecondsSince(start), "ms");
+        Count((prefix + "shared_id_entries").c_str(), matches, "entries");
+        start = Clock::now();
+        ListPersonRecord(shared);
+        ListOtherRecord(shared);
+        Figure((prefix + "list_shared_id").c_str(), MillisecondsSince(start), "ms");
+        CloseGedFile();
+        if (arguments.cancels > 0)
+            TimeCancels(path, steps, arguments.cancels, prefix);
+        unlink(path.c_str());
+    }
+    return result;
 }
 
 } // namespace
@@ -365,6 +548,8 @@ int main(int argc, char** argv)
     Arguments arguments;
     if (!ParseArguments(argc, argv, arguments))
         return Usage();
+    if (arguments.hostile)
+        return RunHostileFiles(arguments);
     bool generated = arguments.generate > 0;
     if (generated) {
         arguments.path = !arguments.keep.empty()

@@ -369,7 +369,7 @@ std::uint32_t DosWrite(HFILE handle, const void* buffer, std::uint32_t length, s
 }
 
 std::uint32_t DosSetFilePtr(
-    HFILE handle, std::int32_t distance, std::uint32_t method, std::uint32_t* position)
+    HFILE handle, std::int64_t distance, std::uint32_t method, std::uint32_t* position)
 {
     OpenFile* file = FileOf(handle);
     if (!file)
@@ -385,6 +385,9 @@ std::uint32_t DosSetFilePtr(
     } else if (method != FILE_BEGIN) {
         return ERROR_INVALID_PARAMETER;
     }
+    // A distance kept far inside 64 bits cannot make the sum below overflow.
+    if (distance <= -std::int64_t(FirstTooLarge) * 2 || distance >= std::int64_t(FirstTooLarge) * 2)
+        return distance < 0 ? ERROR_NEGATIVE_SEEK : ERROR_INVALID_PARAMETER;
     std::int64_t target = base + distance;
     if (target < 0)
         return ERROR_NEGATIVE_SEEK;

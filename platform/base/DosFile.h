@@ -66,9 +66,11 @@ std::uint32_t DosPeek(
 std::uint32_t DosReadAt(
     HFILE handle, std::uint32_t position, void* buffer, std::uint32_t length, std::uint32_t* actual);
 std::uint32_t DosWrite(HFILE handle, const void* buffer, std::uint32_t length, std::uint32_t* actual);
-// Moves the file position; a position before the start or at 4 GiB and beyond is refused.
+// Moves the file position; a position before the start or at 4 GiB and beyond is
+// refused. The distance is 64 bits wide, so that any position of a file under
+// 4 GiB can be reached from any other, past 2 GiB as well.
 std::uint32_t DosSetFilePtr(
-    HFILE handle, std::int32_t distance, std::uint32_t method, std::uint32_t* position);
+    HFILE handle, std::int64_t distance, std::uint32_t method, std::uint32_t* position);
 // The size of the file as it is now.
 std::uint32_t DosQueryFileSize(HFILE handle, std::uint32_t* size);
 std::uint32_t DosClose(HFILE handle);

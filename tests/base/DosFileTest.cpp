@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -68,6 +69,52 @@ TEST(DosFileTest, RefusesAFileOf4GiBOrMore)
     std::uint32_t size = 0;
     EXPECT_EQ(DosQueryFileSize(file, &size), NO_ERROR);
     EXPECT_EQ(size, 0xFFFFFFFFu);
+    DosClose(file);
+}
+
+TEST(DosFileTest, SeeksAndReadsPast2GiB)
+{
+    FixtureFolder folder;
+    std::uint64_t far = TwoGiB + TwoGiB / 2;
+    std::string path = WriteSparse(folder, "sparse.ged", "start", far, "far bytes");
+    HFILE file = 0;
+    ASSERT_EQ(OpenForReading(path, file), NO_ERROR);
+    struct SeekCase {
+        std::int64_t distance;
+        std::uint32_t method;
+        std::uint64_t position;
+    };
+    // From far: to the start, past 2 GiB from the start, back, and from the end.
+    const SeekCase cases[] = {
+        { 0, FILE_BEGIN, 0 },
+        { std::int64_t(far), FILE_BEGIN, far },
+        { -std::int64_t(far), FILE_CURRENT, 0 },
+        { 4, FILE_CURRENT, far + 4 },
+        { -9, FILE_END, far },
+        { -std::int64_t(far) - 9, FILE_END, 0 },
+    };
+    std::uint32_t position = 0;
+    for (const SeekCase& seek : cases) {
+        SCOPED_TRACE(seek.distance);
+        ASSERT_EQ(DosSetFilePtr(file, std::int64_t(far), FILE_BEGIN, &position), NO_ERROR);
+        ASSERT_EQ(DosSetFilePtr(file, seek.distance, seek.method, &position), NO_ERROR);
+        EXPECT_EQ(position, seek.position);
+        EXPECT_EQ(ReadString(file, 4), seek.position == 0 ? "star" : seek.position == far ? "far " : "byte");
+    }
+    const char* peeked = nullptr;
+    std::uint32_t got = 0;
+    ASSERT_EQ(DosSetFilePtr(file, std::int64_t(far) + 4, FILE_BEGIN, &position), NO_ERROR);
+    ASSERT_EQ(DosPeek(file, 133, &peeked, &got, &position), NO_ERROR);
+    EXPECT_EQ(std::string(peeked, got), "bytes");
+    EXPECT_EQ(position, far + 4);
+    char bytes[9] = {};
+    ASSERT_EQ(DosReadAt(file, std::uint32_t(far), bytes, 9, &got), NO_ERROR);
+    EXPECT_EQ(std::string(bytes, got), "far bytes");
+    // Every position at 4 GiB and beyond is refused, however far the distance.
+    for (std::int64_t distance : { std::int64_t(1) << 32, std::int64_t(1) << 40, INT64_MAX })
+        EXPECT_EQ(DosSetFilePtr(file, distance, FILE_BEGIN, &position), ERROR_INVALID_PARAMETER);
+    for (std::int64_t distance : { -std::int64_t(far) - 5, INT64_MIN })
+        EXPECT_EQ(DosSetFilePtr(file, distance, FILE_CURRENT, &position), ERROR_NEGATIVE_SEEK);
     DosClose(file);
 }
 

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "engine/FileOpening.h"
 #include "engine/IndexThread.h"
 #include "engine/LineReader.h"
+#include "engine/RecordIndex.h"
 #include "platform/base/DosFile.h"
 #include "platform/win/WinCore.h"
 #include "tests/OrdinaryUser.h"
@@ -96,3 +99,36 @@ inline HFILE ReadFrom(const std::string& path)
     return file;
 }
 
+
+// Positions from here on do not fit a signed 32-bit number.
+constexpr std::uint64_t TwoGiB = std::uint64_t(1) << 31;
+
+// Writes a file that begins with head and holds tail from offset on. The bytes
+// between are a hole, which costs no disk, so offset may lie past 2 GiB.
+inline std::string WriteSparse(
+    const FixtureFolder& folder, const std::string& name, const std::string& head, std::uint64_t offset,
+    const std::string& tail)
+{
+    std::string path = folder.Write(name, head);
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    bool written = descriptor >= 0
+        && ::pwrite(descriptor, tail.data(), tail.size(), off_t(offset)) == ssize_t(tail.size());
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return written ? path : std::string();
+}
+
+// Makes the file the one the readers read and indexes it from offset on, as the
+// indexing pass does, then builds the lookups: the records after a hole are
+// indexed without reading the hole.
+inline bool IndexFrom(const std::string& path, std::uint64_t offset)
+{
+    if (path.empty() || ReadFrom(path) == 0)
+        return false;
+    RenewIndexTables(65536);
+    ULONG position = 0;
+    if (DosSetFilePtr(GedFile, std::int64_t(offset), FILE_BEGIN, &position) != NO_ERROR)
+        return false;
+    IndexLines();
+    return BuildIdLookups();
+}

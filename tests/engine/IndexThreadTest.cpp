@@ -311,6 +311,25 @@ TEST_F(IndexThreadTest, LongRecordTagsStayWhole)
     EXPECT_EQ(LongRecordTags.size(), 5u);
 }
 
+TEST_F(IndexThreadTest, IndexesRecordsPast2GiBAtTheirOffsets)
+{
+    // A person without lines of its own sets the file back to the next record's line.
+    std::uint64_t far = TwoGiB + 4096;
+    std::string records
+        = "0 @I1@ INDI\r0 @I2@ INDI\r1 NAME Anna /Berg/\r0 @F1@ FAM\r1 HUSB @I2@\r0 @N1@ NOTE Far\r0 TRLR\r";
+    ASSERT_TRUE(IndexFrom(WriteSparse(folder, "far.ged", "0 HEAD\r", far, records), far));
+    const std::pair<const char*, const char*> entries[]
+        = { { "@I1@", "0 @I1@" }, { "@I2@", "0 @I2@" }, { "@F1@", "0 @F1@" }, { "@N1@", "0 @N1@" }, { "", "0 TRLR" } };
+    ASSERT_EQ(RecordTableCount, 5u);
+    for (ULONG e = 0; e < RecordTableCount; ++e) {
+        EXPECT_EQ(RecordTable[e].id, entries[e].first);
+        EXPECT_EQ(RecordTable[e].offset, far + records.find(entries[e].second));
+    }
+    EXPECT_EQ(RecordTable[1].label, "Berg, Anna ");
+    EXPECT_EQ(PersonIndexCount, 2u);
+    EXPECT_TRUE(WinRecordedMessageBoxes().empty());
+}
+
 TEST_F(IndexThreadTest, PostsRefreshToTheMainClient)
 {
     HWND client = WinAddWindowHandle();

@@ -152,6 +152,24 @@ TEST_F(LineReaderTest, OffsetIsWhereTheTextBegins)
     EXPECT_FALSE(ReadGedLine());
 }
 
+TEST_F(LineReaderTest, ReadsLineAfterLinePast2GiB)
+{
+    std::uint64_t far = TwoGiB + 100;
+    ASSERT_NE(ReadFrom(WriteSparse(folder, "far.ged", "0 HEAD\r", far, "0 @I1@ INDI\r1 NAME A /B/\r0 TRLR\r")), 0u);
+    ULONG position = 0;
+    ASSERT_EQ(DosSetFilePtr(GedFile, std::int64_t(far), FILE_BEGIN, &position), NO_ERROR);
+    WinClearRecordedMessageBoxes();
+    const std::pair<const char*, std::uint64_t> lines[] = { { "INDI", far }, { "NAME", far + 12 }, { "TRLR", far + 25 } };
+    for (const auto& [tag, offset] : lines) {
+        ASSERT_TRUE(ReadGedLine());
+        EXPECT_EQ(CurrentLine.tag, tag);
+        EXPECT_EQ(CurrentLine.offset, offset);
+    }
+    EXPECT_FALSE(ReadGedLine());
+    EXPECT_TRUE(CurrentLine.endOfFile);
+    EXPECT_TRUE(WinRecordedMessageBoxes().empty());
+}
+
 TEST_F(LineReaderTest, Utf8ByteOrderMarkIsPassedOver)
 {
     ReadFrom(folder.Write("bom.ged",

@@ -45,6 +45,22 @@ TEST_F(FamilyLookupTest, ReadsLevelOneHusbandWifeAndChildren)
     EXPECT_TRUE(WinRecordedMessageBoxes().empty());
 }
 
+TEST_F(FamilyLookupTest, ReadsAFamilyPast2GiB)
+{
+    std::uint64_t far = TwoGiB + TwoGiB / 2;
+    std::string path = WriteSparse(
+        folder, "far.ged", "0 HEAD\r", far, "0 @F1@ FAM\r1 HUSB @I1@\r1 WIFE @I2@\r1 CHIL @I3@\r0 TRLR\r");
+    ASSERT_TRUE(IndexFrom(path, far));
+    WinClearRecordedMessageBoxes();
+    ASSERT_EQ(FindFamily("@F1@"), 1);
+    EXPECT_EQ(FamilyRecord.husbandId, "@I1@");
+    EXPECT_EQ(FamilyRecord.wifeId, "@I2@");
+    EXPECT_EQ(FamilyRecord.childCount, 1);
+    ASSERT_TRUE(ReadGedLine());
+    EXPECT_EQ(CurrentLine.tag, "TRLR");
+    EXPECT_TRUE(WinRecordedMessageBoxes().empty());
+}
+
 TEST_F(FamilyLookupTest, MissingIdsLeaveTheLastFamilyAsItWas)
 {
     Index("0 HEAD\n0 @I1@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n0 @I2@ INDI\n0 @F1@ FAM\n1 HUSB @I2@\n");

@@ -204,6 +204,24 @@ TEST_F(PersonLookupTest, BirthFollowedDirectlyByDeathGivesBothDates)
     EXPECT_EQ(PersonView.death, "");
 }
 
+TEST_F(PersonLookupTest, ReadsPersonsPast2GiB)
+{
+    std::uint64_t far = TwoGiB + 4096;
+    std::string path = WriteSparse(folder, "far.ged", "0 HEAD\r\n", far,
+        "0 @I1@ INDI\r\n1 NAME Anna /Berg/\r\n1 BIRT\r\n2 DATE 1900\r\n1 FAMS @F1@\r\n"
+        "0 @I2@ INDI\r\n1 NAME Bo /Ek/\r\n0 @F1@ FAM\r\n1 HUSB @I2@\r\n1 WIFE @I1@\r\n0 TRLR\r\n");
+    ASSERT_TRUE(IndexFrom(path, far));
+    WinClearRecordedMessageBoxes();
+    ASSERT_EQ(LoadPersonView(SearchThis, "@I1@"), 1);
+    EXPECT_EQ(PersonView.name, "Anna /Berg/");
+    EXPECT_EQ(PersonView.birth, "1900");
+    ASSERT_EQ(PersonView.familyCount, 1);
+    EXPECT_EQ(PersonView.families[0].husbandName, "Bo /Ek/");
+    ASSERT_EQ(LoadPersonView(SearchAfter, "@I1@"), 1);
+    EXPECT_EQ(PersonView.id, "@I2@");
+    EXPECT_EQ(Boxes(), "");
+}
+
 TEST_F(PersonLookupTest, LongIdsAreCutTheSameWayEverywhere)
 {
     std::string person = "@I" + std::string(30, '1') + "@";

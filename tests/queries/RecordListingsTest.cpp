@@ -69,6 +69,24 @@ TEST_F(RecordListingsTest, ListsEveryRecordWithTheIdInIndexOrder)
     EXPECT_EQ(Rows(OtherLines), (std::vector<std::string> { "0 @N1@ NOTE one", "0 @N1@ NOTE two" }));
 }
 
+TEST_F(RecordListingsTest, ListsRecordsPast2GiB)
+{
+    std::uint64_t far = TwoGiB + 4096;
+    std::string path = WriteSparse(folder, "far.ged", "0 HEAD\r", far,
+        "0 @I1@ INDI\r1 NAME A /B/\r0 @F1@ FAM\r1 HUSB @I1@\r0 @N1@ NOTE Far\r1 CONT away\r0 TRLR\r");
+    ASSERT_TRUE(IndexFrom(path, far));
+    ASSERT_TRUE(RenewRecordLines(PersonLines, 300) && RenewRecordLines(FamilyLines, 100)
+        && RenewRecordLines(OtherLines, 300));
+    WinClearRecordedMessageBoxes();
+    ListPersonRecord("@I1@");
+    EXPECT_EQ(Rows(PersonLines), (std::vector<std::string> { "0 @I1@ INDI", "1 NAME A /B/" }));
+    ListFamilyRecord("@F1@");
+    EXPECT_EQ(Rows(FamilyLines), (std::vector<std::string> { "0 @F1@ FAM", "1 HUSB @I1@" }));
+    ListOtherRecord("@N1@");
+    EXPECT_EQ(Rows(OtherLines), (std::vector<std::string> { "0 @N1@ NOTE Far", "1 CONT away" }));
+    EXPECT_TRUE(WinRecordedMessageBoxes().empty());
+}
+
 TEST_F(RecordListingsTest, StopsAtTheBuffersRowsAndCutsLongRows)
 {
     std::string lines = "0 HEAD\n0 @I1@ INDI\n";
