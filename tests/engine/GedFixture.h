@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,4 +132,25 @@ inline bool IndexFrom(const std::string& path, std::uint64_t offset)
         return false;
     IndexLines();
     return BuildIdLookups();
+}
+
+// The positions a lookup gives for its key, in the order it gives them.
+inline std::vector<ULONG> MatchPositions(IndexMatches matches)
+{
+    std::vector<ULONG> found;
+    ULONG position = 0;
+    while (matches.Next(position))
+        found.push_back(position);
+    return found;
+}
+
+// What a lookup must give: every position of the list whose entry has the key, in list order.
+inline std::vector<ULONG> WalkPositions(const ULONG* list, ULONG count, std::string_view key)
+{
+    std::vector<ULONG> found;
+    for (ULONG position = 0; position < count; ++position) {
+        if (RecordTable[list[position]].id == key)
+            found.push_back(position);
+    }
+    return found;
 }

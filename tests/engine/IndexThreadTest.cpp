@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -356,31 +358,111 @@ std::string ManyPersons(int count)
 
 TEST_F(IndexThreadTest, StopEndsTheIndexingWithoutAnnouncingAnIndex)
 {
-    HWND client = WinAddWindowHandle();
-    MainClient = client;
     std::string path = folder.Write("many.ged", ManyPersons(200000));
-    ASSERT_EQ(OpenGedFile(path.c_str()), 1);
-    ULONG result = StopIndexThread();
-    MainClient = 0;
-    QMSG message;
-    bool refreshed = false;
-    while (WinTakePostedMessage(message))
-        refreshed |= message.msg == UM_REFRESH;
-    WinRemoveWindowHandle(client);
-    EXPECT_TRUE(IndexingDone.load());
-    if (result == 0) {
-        EXPECT_FALSE(PersonViewValid.load());
-        EXPECT_FALSE(refreshed);
-        EXPECT_TRUE(FirstPersonId.empty());
-        EXPECT_LT(PersonIndexCount, 200000u);
-    } else {
-        // The thread was quicker than the stop: it finished, as a kill of an ended thread fails.
-        EXPECT_EQ(result, ERROR_THREAD_ENDED);
-        EXPECT_TRUE(PersonViewValid.load());
-        EXPECT_TRUE(refreshed);
+    // A stop while the lines are read, while the persons are sorted and while the lookups are built.
+    for (IndexStep step : { IndexStep::Scanning, IndexStep::Sorting, IndexStep::BuildingLookups }) {
+        SCOPED_TRACE(int(step));
+        HWND client = WinAddWindowHandle();
+        MainClient = client;
+        ASSERT_EQ(OpenGedFile(path.c_str()), 1);
+        while (CurrentIndexStep.load() < step && !IndexingDone.load())
+            std::this_thread::yield();
+        ULONG result = StopIndexThread();
+        MainClient = 0;
+        QMSG message;
+        bool refreshed = false;
+        while (WinTakePostedMessage(message))
+            refreshed |= message.msg == UM_REFRESH;
+        WinRemoveWindowHandle(client);
+        EXPECT_TRUE(IndexingDone.load());
+        if (result == 0) {
+            EXPECT_FALSE(PersonViewValid.load());
+            EXPECT_FALSE(refreshed);
+            EXPECT_TRUE(FirstPersonId.empty());
+            EXPECT_TRUE(LastPersonId.empty());
+        } else {
+            // The thread was quicker than the stop: it finished, as a kill of an ended thread fails.
+            EXPECT_EQ(result, ERROR_THREAD_ENDED);
+            EXPECT_TRUE(PersonViewValid.load());
+            EXPECT_TRUE(refreshed);
+        }
+        // A stop after the end fails the same way.
+        EXPECT_EQ(StopIndexThread(), ERROR_THREAD_ENDED);
+        CloseGedFile();
     }
-    // A stop after the end fails the same way.
-    EXPECT_EQ(StopIndexThread(), ERROR_THREAD_ENDED);
+}
+
+// Says stop from its call numbered StopCallsAllowed + 1 on.
+std::atomic<int> StopCalls { 0 };
+int StopCallsAllowed = 0;
+bool StopAfterAllowedCalls()
+{
+    return ++StopCalls > StopCallsAllowed;
+}
+
+TEST_F(IndexThreadTest, AStopEndsTheSortWithThePersonsInSomeOrder)
+{
+    // Labels that all share their first characters, written last first; a long
+    // list is sorted on several threads, a short one on one.
+    for (int persons : { 40000, 200000 }) {
+        RenewIndexTables(ULONG(persons) * 2);
+        for (int i = 0; i < persons; ++i) {
+            IndexEntry* entry = NextRecordEntry();
+            ASSERT_NE(entry, nullptr);
+            entry->label = "Berg, " + std::to_string(1000000 - i);
+            ASSERT_TRUE(AddPersonNumber(RecordTableCount));
+            AddRecordEntry();
+        }
+        auto labelOrder = [](ULONG a, ULONG b) { return RecordTable[a].label.view() < RecordTable[b].label.view(); };
+        for (int allowed : { 0, 5 }) {
+            SCOPED_TRACE(std::to_string(persons) + " persons, stop after " + std::to_string(allowed));
+            StopCalls = 0;
+            StopCallsAllowed = allowed;
+            EXPECT_FALSE(SortPersons(StopAfterAllowedCalls));
+            EXPECT_GT(StopCalls.load(), allowed);
+            std::vector<ULONG> order(PersonIndex, PersonIndex + PersonIndexCount);
+            EXPECT_FALSE(std::is_sorted(order.begin(), order.end(), labelOrder));
+            std::sort(order.begin(), order.end());
+            for (ULONG p = 0; p < PersonIndexCount; ++p)
+                ASSERT_EQ(order[p], p);
+        }
+        StopCalls = 0;
+        StopCallsAllowed = 1 << 30;
+        EXPECT_TRUE(SortPersons(StopAfterAllowedCalls));
+        EXPECT_TRUE(std::is_sorted(PersonIndex, PersonIndex + PersonIndexCount, labelOrder));
+        ReleaseIndexTables();
+    }
+}
+
+TEST_F(IndexThreadTest, RecordsSharingOneIdAreFoundInIndexOrder)
+{
+    // A header followed by a run of CR bytes, persons and notes without ids of their own.
+    std::string person = "0 INDI\r\n1 NAME Anna /Berg/\r\n";
+    std::string note = "0 NOTE more\r\n";
+    std::string crs(100000, '\r');
+    std::string persons;
+    std::string notes;
+    for (int i = 0; i < 200000; ++i) {
+        persons += person;
+        notes += note;
+    }
+    const std::pair<std::string, std::vector<std::string>> files[] = {
+        { "0 HEAD\r" + crs + "0 @I1@ INDI\r1 NAME A /B/\r0 TRLR\r", { "HEAD", "@I1@", "" } },
+        { "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Anna /Berg/\r\n" + persons + "0 @I2@ INDI\r\n0 TRLR\r\n",
+            { "@I1@", "@I2@", "" } },
+        { "0 HEAD\r\n0 @I1@ INDI\r\n0 @N1@ NOTE first\r\n" + notes + "0 TRLR\r\n", { "@N1@", "@I1@", "HEAD" } },
+    };
+    for (const auto& [bytes, keys] : files) {
+        SCOPED_TRACE(keys[0]);
+        ASSERT_TRUE(OpenAndIndex(folder.Write("shared.ged", bytes)));
+        for (const std::string& key : keys) {
+            EXPECT_EQ(MatchPositions(PersonMatches(key)), WalkPositions(PersonIndex, PersonIndexCount, key));
+            EXPECT_EQ(MatchPositions(OtherMatches(key)), WalkPositions(OtherIndex, OtherIndexCount, key));
+        }
+        EXPECT_EQ(LoadPersonView(SearchThis, "@I1@"), 1);
+        EXPECT_EQ(PersonView.id, "@I1@");
+        CloseGedFile();
+    }
 }
 
 TEST_F(IndexThreadTest, AFileChangedWhileIndexingEndsItWithoutAnIndexAndTellsTheMainWindowOnce)

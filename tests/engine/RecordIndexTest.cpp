@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/win/WinCore.h"
+#include "tests/engine/GedFixture.h"
 
 namespace {
 
@@ -86,29 +88,68 @@ TEST_F(RecordIndexTest, LookupsReturnExactlyWhatAWalkMeets)
     std::vector<std::string> keys = { "@I5@", "@I39999@", "@I77777@", "", "@i5@", std::string(30, 'x') };
     for (int i = 0; i < 200; ++i)
         keys.push_back(ids[random() % ids.size()]);
-    auto positions = [](const std::string& key) {
-        std::vector<ULONG> found;
-        IndexMatches matches = PersonMatches(key);
-        ULONG position = 0;
-        while (matches.Next(position))
-            found.push_back(position);
-        return found;
-    };
     std::vector<std::vector<ULONG>> walked;
     for (const std::string& key : keys)
-        walked.push_back(positions(key));
-    BuildIdLookups();
+        walked.push_back(MatchPositions(PersonMatches(key)));
+    ASSERT_TRUE(BuildIdLookups());
     ASSERT_TRUE(PersonIdLookup.built);
     for (std::size_t k = 0; k < keys.size(); ++k) {
-        EXPECT_EQ(positions(keys[k]), walked[k]) << keys[k];
+        EXPECT_EQ(MatchPositions(PersonMatches(keys[k])), walked[k]) << keys[k];
         // And the walk itself is right: every position with the id, in order.
-        std::vector<ULONG> expected;
-        for (ULONG p = 0; p < PersonIndexCount; ++p) {
-            if (RecordTable[PersonIndex[p]].id == keys[k])
-                expected.push_back(p);
-        }
-        EXPECT_EQ(walked[k], expected) << keys[k];
+        EXPECT_EQ(walked[k], WalkPositions(PersonIndex, PersonIndexCount, keys[k])) << keys[k];
     }
+}
+
+TEST_F(RecordIndexTest, EntriesSharingOneIdAreLookedUpInListOrder)
+{
+    // One id on every entry, on every other entry, and in long runs between ids of their own.
+    struct SharingCase {
+        const char* name;
+        bool (*shares)(int entry);
+    };
+    const SharingCase cases[] = {
+        { "all", [](int) { return true; } },
+        { "every other", [](int entry) { return entry % 2 == 0; } },
+        { "runs", [](int entry) { return entry / 5000 % 2 == 1; } },
+    };
+    for (const SharingCase& sharing : cases) {
+        SCOPED_TRACE(sharing.name);
+        RenewIndexTables(4000000);
+        for (int i = 0; i < 200000; ++i)
+            ASSERT_TRUE(AddPerson(sharing.shares(i) ? "@S@" : "@I" + std::to_string(i) + "@"));
+        ASSERT_TRUE(BuildIdLookups());
+        for (std::string key : { "@S@", "@I1@", "@I199999@", "@I12345@", "@X@", "" })
+            EXPECT_EQ(MatchPositions(PersonMatches(key)), WalkPositions(PersonIndex, PersonIndexCount, key)) << key;
+    }
+}
+
+// Says stop from its call numbered StopCallsAllowed + 1 on.
+std::atomic<int> StopCalls { 0 };
+int StopCallsAllowed = 0;
+bool StopAfterAllowedCalls()
+{
+    return ++StopCalls > StopCallsAllowed;
+}
+
+TEST_F(RecordIndexTest, AStopLeavesTheLookupsUnbuiltAndTheWalkAnswers)
+{
+    RenewIndexTables(4000000);
+    for (int i = 0; i < 200000; ++i)
+        ASSERT_TRUE(AddPerson("@I" + std::to_string(i % 1000) + "@"));
+    // At once, and a little later, while the ids are hashed or the slots filled.
+    for (int allowed : { 0, 14 }) {
+        SCOPED_TRACE(allowed);
+        StopCalls = 0;
+        StopCallsAllowed = allowed;
+        EXPECT_FALSE(BuildIdLookups(StopAfterAllowedCalls));
+        EXPECT_FALSE(PersonIdLookup.built);
+        EXPECT_GT(StopCalls.load(), allowed);
+        EXPECT_EQ(MatchPositions(PersonMatches("@I7@")), WalkPositions(PersonIndex, PersonIndexCount, "@I7@"));
+    }
+    StopCalls = 0;
+    StopCallsAllowed = 1 << 30;
+    EXPECT_TRUE(BuildIdLookups(StopAfterAllowedCalls));
+    EXPECT_TRUE(PersonIdLookup.built);
 }
 
 TEST_F(RecordIndexTest, SetAsideIndexComesBackWhole)
