@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -136,25 +138,37 @@ struct LookupWork {
     IdLookup& lookup;
     const ULONG* list;
     const std::vector<ULONG>& hashes;
+    // Beside each filled slot, eight more bits of its id's hash: most ids that
+    // meet in a probe differ in them, which spares fetching their hashes.
+    std::uint8_t* tags;
     StopCheck stop;
 };
 
-// Whether the slot holds the id of position: the hashes decide nearly always,
-// the ids themselves only when the hashes agree.
-inline bool HoldsIdOf(const LookupWork& work, ULONG stored, ULONG position)
+inline std::uint8_t TagOf(ULONG hash)
 {
-    ULONG first = stored - 1;
-    return work.hashes[first] == work.hashes[position]
-        && RecordTable[work.list[first]].id == RecordTable[work.list[position]].id;
+    return std::uint8_t(hash >> 24);
+}
+
+// Whether the filled slot holds the id of position: the tags and hashes decide
+// nearly always, the ids themselves only when the hashes agree.
+inline bool HoldsIdOf(const LookupWork& work, ULONG slot, ULONG position)
+{
+    ULONG hash = work.hashes[position];
+    if (work.tags[slot] != TagOf(hash))
+        return false;
+    ULONG first = work.lookup.slots[slot] - 1;
+    return work.hashes[first] == hash && RecordTable[work.list[first]].id == RecordTable[work.list[position]].id;
 }
 
 // Puts position into slot, which is empty or holds its id. The positions go in
 // from the last to the first, so each one is put before those of its id put in
 // earlier: the slot ends with the first, and the chain runs in list order.
-inline void PutInSlot(IdLookup& lookup, ULONG slot, ULONG position)
+inline void PutInSlot(const LookupWork& work, ULONG slot, ULONG position)
 {
+    IdLookup& lookup = work.lookup;
     lookup.next[position] = lookup.slots[slot];
     lookup.slots[slot] = position + 1;
+    work.tags[slot] = TagOf(work.hashes[position]);
 }
 
 // Puts the positions with their home slot in [first, end) into the slots, from
@@ -164,20 +178,25 @@ bool FillSlotRange(const LookupWork& work, ULONG first, ULONG end, std::vector<U
 {
     IdLookup& lookup = work.lookup;
     ULONG* slots = lookup.slots.data();
-    ULONG count = ULONG(work.hashes.size());
-    for (ULONG done = 0; done < count; ++done) {
-        if (StopSeen(work.stop, done))
+    const ULONG* hashes = work.hashes.data();
+    // Every thread passes over every position: the stop is looked at between
+    // stretches of them, so that the pass itself stays as short as it can be.
+    for (ULONG stretchEnd = ULONG(work.hashes.size()); stretchEnd > 0;) {
+        if (work.stop && work.stop())
             return false;
-        ULONG position = count - 1 - done;
-        ULONG slot = work.hashes[position] & lookup.mask;
-        if (slot < first || slot >= end)
-            continue;
-        while (slot < end && slots[slot] != 0 && !HoldsIdOf(work, slots[slot], position))
-            ++slot;
-        if (slot == end)
-            deferred.push_back(position);
-        else
-            PutInSlot(lookup, slot, position);
+        ULONG stretchStart = stretchEnd > StopInterval ? stretchEnd - StopInterval : 0;
+        for (ULONG position = stretchEnd; position-- > stretchStart;) {
+            ULONG slot = hashes[position] & lookup.mask;
+            if (slot < first || slot >= end)
+                continue;
+            while (slot < end && slots[slot] != 0 && !HoldsIdOf(work, slot, position))
+                ++slot;
+            if (slot == end)
+                deferred.push_back(position);
+            else
+                PutInSlot(work, slot, position);
+        }
+        stretchEnd = stretchStart;
     }
     return true;
 }
@@ -229,9 +248,9 @@ bool FillSlots(const LookupWork& work, unsigned threads)
             return false;
         ULONG position = late[done];
         ULONG slot = work.hashes[position] & lookup.mask;
-        while (lookup.slots[slot] != 0 && !HoldsIdOf(work, lookup.slots[slot], position))
+        while (lookup.slots[slot] != 0 && !HoldsIdOf(work, slot, position))
             slot = (slot + 1) & lookup.mask;
-        PutInSlot(lookup, slot, position);
+        PutInSlot(work, slot, position);
     }
     return true;
 }
@@ -244,7 +263,13 @@ bool BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count, StopCheck sto
     while (size < count * 2ull && size < 0x80000000u)
         size *= 2;
     lookup.slots.assign(size, 0);
-    lookup.next.assign(count, 0);
+    // Every position is put in exactly once, which writes its place in the chain.
+    lookup.next.reset(new (std::nothrow) ULONG[std::max(count, 1u)]);
+    std::unique_ptr<std::uint8_t[]> tags(new (std::nothrow) std::uint8_t[size]);
+    if (!lookup.next || !tags) {
+        lookup = IdLookup {};
+        return false;
+    }
     lookup.mask = size - 1;
     std::vector<ULONG> hashes(count);
     unsigned threads = count >= ManyIds ? std::min(std::thread::hardware_concurrency(), 12u) : 1;
@@ -265,7 +290,7 @@ bool BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count, StopCheck sto
         helper.join();
     if (hashed < count)
         HashIds(list, std::max(hashed, std::min(count, share)), count, hashes.data(), stop);
-    if ((stop && stop()) || !FillSlots(LookupWork { lookup, list, hashes, stop }, threads)) {
+    if ((stop && stop()) || !FillSlots(LookupWork { lookup, list, hashes, tags.get(), stop }, threads)) {
         lookup = IdLookup {};
         return false;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -86,7 +87,8 @@ void ForgetIndexTables(ULONG touched);
 // that a file whose records all share one id is looked up as fast as any.
 struct IdLookup {
     std::vector<ULONG> slots; // first position + 1, 0 for an empty slot
-    std::vector<ULONG> next; // per position: the next position with its id + 1, 0 after the last
+    // Per position: the next position with its id + 1, 0 after the last.
+    std::unique_ptr<ULONG[]> next;
     ULONG mask = 0;
     bool built = false;
 };

@@ -6,6 +6,8 @@
 //                   [--runs N] [--seed S] [--cancel N]
 //   kinscroll_bench --hostile [--cancel N]
 //
+// --threads N indexes on N threads (1: the one sequential pass).
+//
 // It runs `wc -l` on the file twice as a child process (the first run warms the
 // page cache, so both programs read from memory), then opens the file with
 // OpenGedFile and waits for IndexingDone. It then times LoadPersonView for the
@@ -22,9 +24,10 @@
 //
 // The indexing's steps are timed as CurrentIndexStep shows them (scan, sort,
 // lookups, first person). With --cancel N the file is then opened N times for
-// each step and the indexing stopped at N moments spread over that step, as
-// the Cancel button does; the longest and the median time StopIndexThread took
-// are printed, and how many stops came too late for the step.
+// each step that lasted a millisecond or more, and the indexing stopped at N
+// moments spread over that step, as the Cancel button does; the longest and
+// the median time StopIndexThread took are printed, and how many stops came
+// too late for the step.
 //
 // --hostile writes files under /tmp whose many level-0 lines share one id (a
 // header followed by a run of CR bytes; persons and notes without ids of their
@@ -93,6 +96,7 @@ struct Arguments {
     LineEnd lineEnd = LineEnd::CrLf;
     unsigned cancels = 0;
     bool hostile = false;
+    unsigned threads = 0;
 };
 
 int Usage()
@@ -101,7 +105,8 @@ int Usage()
         "usage: kinscroll_bench FILE.ged [--samples N] [--runs N] [--seed S] [--cancel N]\n"
         "       kinscroll_bench --generate PERSONS [--line-ends crlf|lf|cr] [--keep PATH] [--samples N]\n"
         "                       [--runs N] [--seed S] [--cancel N]\n"
-        "       kinscroll_bench --hostile [--cancel N]\n");
+        "       kinscroll_bench --hostile [--cancel N]\n"
+        "       any of them with --threads N\n");
     return 2;
 }
 
@@ -126,6 +131,8 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments)
             arguments.cancels = unsigned(std::strtoul(argv[++i], nullptr, 10));
         else if (option == "--hostile")
             arguments.hostile = true;
+        else if (option == "--threads" && hasValue)
+            arguments.threads = unsigned(std::strtoul(argv[++i], nullptr, 10));
         else if (option.rfind("--", 0) != 0 && arguments.path.empty())
             arguments.path = option;
         else
@@ -343,15 +350,18 @@ double TimeOneCancel(const std::string& path, IndexStep step, double delay)
     return atStep && result == 0 ? elapsed : -1;
 }
 
-// Stops the indexing at tries moments spread over each step of the scan, the
-// sort and the lookups, and prints the longest and the median stop.
+// Stops the indexing at tries moments spread over each step that lasted a
+// millisecond or more, and prints the longest and the median stop.
 void TimeCancels(const std::string& path, const StepTimes& steps, unsigned tries, const std::string& prefix)
 {
-    for (int step = 0; step < 3; ++step) {
+    for (int step = 0; step < StepCount; ++step) {
+        if (steps.Length(step) < 1)
+            continue;
         std::vector<double> times;
         unsigned late = 0;
         for (unsigned n = 0; n < tries; ++n) {
-            double delay = steps.Length(step) * (n + 0.5) / tries;
+            // Within the first nine tenths, since the step takes longer some times than others.
+            double delay = steps.Length(step) * 0.9 * (n + 0.5) / tries;
             double elapsed = TimeOneCancel(path, IndexStep(step), delay);
             if (elapsed < 0)
                 ++late;
@@ -548,6 +558,7 @@ int main(int argc, char** argv)
     Arguments arguments;
     if (!ParseArguments(argc, argv, arguments))
         return Usage();
+    ChunkedIndexThreads = arguments.threads;
     if (arguments.hostile)
         return RunHostileFiles(arguments);
     bool generated = arguments.generate > 0;
