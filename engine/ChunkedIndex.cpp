@@ -398,11 +398,10 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
     std::vector<Chunk*> chain;
     for (std::size_t k = 0; k < scan.chunks.size(); ++k) {
         Chunk& chunk = *scan.chunks[k];
-        // A stopped scan gives back the pages its chunks filled, far apart in the table.
-        if (chunk.end == ChunkEnd::Stopped) {
-            Forget(scan);
+        // A stopped scan leaves the pages its chunks filled to the renewal of the
+        // tables: giving back a large file's pages would hold up the Cancel button.
+        if (chunk.end == ChunkEnd::Stopped)
             return ChunkedResult::Stopped;
-        }
         if (chunk.end != ChunkEnd::Met && chunk.end != ChunkEnd::Ended) {
             Forget(scan);
             return ChunkedResult::NotDone;
@@ -411,10 +410,8 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         if (chunk.end == ChunkEnd::Ended)
             break;
     }
-    if (stopRequested()) {
-        Forget(scan);
+    if (stopRequested())
         return ChunkedResult::Stopped;
-    }
 
     // Into place, in file order; each chunk's old place is released once it has moved.
     std::vector<ULONG> places;
@@ -426,9 +423,11 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
     bool moved = chain.size() < 2 || placed > chain[1]->start
         ? MoveChunksInTurn(chain, places, stopRequested)
         : MoveChunksAtOnce(chain, places, threads, stopRequested);
+    if (!moved && stopRequested())
+        return ChunkedResult::Stopped;
     if (!moved) {
         Forget(scan);
-        return stopRequested() ? ChunkedResult::Stopped : ChunkedResult::NotDone;
+        return ChunkedResult::NotDone;
     }
     ULONG touched = 0;
     for (const auto& chunk : scan.chunks)

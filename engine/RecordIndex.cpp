@@ -137,7 +137,8 @@ constexpr ULONG ManyIds = 65536;
 struct LookupWork {
     IdLookup& lookup;
     const ULONG* list;
-    const std::vector<ULONG>& hashes;
+    const ULONG* hashes;
+    ULONG count;
     // Beside each filled slot, eight more bits of its id's hash: most ids that
     // meet in a probe differ in them, which spares fetching their hashes.
     std::uint8_t* tags;
@@ -177,11 +178,11 @@ inline void PutInSlot(const LookupWork& work, ULONG slot, ULONG position)
 bool FillSlotRange(const LookupWork& work, ULONG first, ULONG end, std::vector<ULONG>& deferred)
 {
     IdLookup& lookup = work.lookup;
-    ULONG* slots = lookup.slots.data();
-    const ULONG* hashes = work.hashes.data();
+    ULONG* slots = lookup.slots.get();
+    const ULONG* hashes = work.hashes;
     // Every thread passes over every position: the stop is looked at between
     // stretches of them, so that the pass itself stays as short as it can be.
-    for (ULONG stretchEnd = ULONG(work.hashes.size()); stretchEnd > 0;) {
+    for (ULONG stretchEnd = work.count; stretchEnd > 0;) {
         if (work.stop && work.stop())
             return false;
         ULONG stretchStart = stretchEnd > StopInterval ? stretchEnd - StopInterval : 0;
@@ -255,23 +256,32 @@ bool FillSlots(const LookupWork& work, unsigned threads)
     return true;
 }
 
-// False, with the lookup not built, when stopped.
+// False, with the lookup not built, when stopped or refused memory.
 bool BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count, StopCheck stop)
 {
     lookup = IdLookup {};
     ULONG size = 16;
     while (size < count * 2ull && size < 0x80000000u)
         size *= 2;
-    lookup.slots.assign(size, 0);
+    lookup.slots.reset(new (std::nothrow) ULONG[size]);
     // Every position is put in exactly once, which writes its place in the chain.
     lookup.next.reset(new (std::nothrow) ULONG[std::max(count, 1u)]);
     std::unique_ptr<std::uint8_t[]> tags(new (std::nothrow) std::uint8_t[size]);
-    if (!lookup.next || !tags) {
+    // Every hash is written before it is read.
+    std::unique_ptr<ULONG[]> hashes(new (std::nothrow) ULONG[std::max(count, 1u)]);
+    if (!lookup.slots || !lookup.next || !tags || !hashes) {
         lookup = IdLookup {};
         return false;
     }
     lookup.mask = size - 1;
-    std::vector<ULONG> hashes(count);
+    // A table of many megabytes is emptied a stretch at a time, looking at the stop between.
+    for (ULONG done = 0; done < size; done += StopInterval * 64) {
+        if (stop && stop()) {
+            lookup = IdLookup {};
+            return false;
+        }
+        std::memset(&lookup.slots[done], 0, std::min<std::size_t>(StopInterval * 64, size - done) * sizeof(ULONG));
+    }
     unsigned threads = count >= ManyIds ? std::min(std::thread::hardware_concurrency(), 12u) : 1;
     std::vector<std::thread> helpers;
     ULONG share = count / std::max(threads, 1u) + 1;
@@ -280,17 +290,18 @@ bool BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count, StopCheck sto
         for (unsigned t = 1; t < threads; ++t) {
             ULONG begin = std::min(count, share * t);
             ULONG end = std::min(count, share * (t + 1));
-            helpers.emplace_back(HashIds, list, begin, end, hashes.data(), stop);
+            helpers.emplace_back(HashIds, list, begin, end, hashes.get(), stop);
             hashed = end;
         }
     } catch (const std::system_error&) {
     }
-    HashIds(list, 0, std::min(count, share), hashes.data(), stop);
+    HashIds(list, 0, std::min(count, share), hashes.get(), stop);
     for (std::thread& helper : helpers)
         helper.join();
     if (hashed < count)
-        HashIds(list, std::max(hashed, std::min(count, share)), count, hashes.data(), stop);
-    if ((stop && stop()) || !FillSlots(LookupWork { lookup, list, hashes, tags.get(), stop }, threads)) {
+        HashIds(list, std::max(hashed, std::min(count, share)), count, hashes.get(), stop);
+    LookupWork work { lookup, list, hashes.get(), count, tags.get(), stop };
+    if ((stop && stop()) || !FillSlots(work, threads)) {
         lookup = IdLookup {};
         return false;
     }

@@ -86,7 +86,8 @@ void ForgetIndexTables(ULONG touched);
 // entries carry it: its first position, from which the others are chained, so
 // that a file whose records all share one id is looked up as fast as any.
 struct IdLookup {
-    std::vector<ULONG> slots; // first position + 1, 0 for an empty slot
+    // First position + 1, 0 for an empty slot; mask + 1 of them.
+    std::unique_ptr<ULONG[]> slots;
     // Per position: the next position with its id + 1, 0 after the last.
     std::unique_ptr<ULONG[]> next;
     ULONG mask = 0;
@@ -105,8 +106,9 @@ inline bool StopSeen(StopCheck stop, ULONG done)
 {
     return stop && done % StopInterval == 0 && stop();
 }
-// Each returns false when stop said so: the lookups not built then are walked
-// as the lists are before indexing ends, with the same results.
+// Each returns false when stop said so or memory could not be had: the lookups
+// not built then are walked as the lists are before indexing ends, with the
+// same results.
 bool BuildIdLookups(StopCheck stop = nullptr);
 // The same in two parts: the family and other lookups need not wait for the person sort.
 bool BuildFamilyAndOtherLookups(StopCheck stop = nullptr);
