@@ -176,7 +176,7 @@ void ReadRowsFromIndex(std::string_view recordTag, LONG& count, FixedText<80>* r
         if (entry.tag != recordTag)
             continue;
         ULONG ignored = 0;
-        if (DosSetFilePtr(GedFile, LONG(entry.offset), FILE_BEGIN, &ignored) != NO_ERROR)
+        if (DosSetFilePtr(GedFile, entry.offset, FILE_BEGIN, &ignored) != NO_ERROR)
             ShowErrorNumber(errorCode);
         if (ReadGedLine())
             ReadRecordRows(recordTag, count, rows, errorCode);
