@@ -367,6 +367,19 @@ TEST_F(FileOpeningTest, SubmitterAndSubmissionAfterThePersonsShowOnceIndexed)
     }
 }
 
+TEST_F(FileOpeningTest, ReadsALaterSubmitterPast2GiB)
+{
+    std::uint64_t far = TwoGiB + 4096;
+    std::string path = WriteSparse(folder, "far.ged", "0 HEAD\r", far, "0 @U1@ SUBM\r1 NAME Far Away\r0 TRLR\r");
+    ASSERT_TRUE(IndexFrom(path, far));
+    HeaderInfo.submitterCount = 0;
+    HeaderInfo.submissionCount = 0;
+    ReadLaterSubmitter();
+    ASSERT_EQ(HeaderInfo.submitterCount, 1);
+    EXPECT_EQ(HeaderInfo.submitterLines[0], "NAME Far Away");
+    EXPECT_TRUE(WinRecordedMessageBoxes().empty());
+}
+
 TEST_F(FileOpeningTest, HeaderRowsAreNotBuiltAgainWhileIndexingRuns)
 {
     ASSERT_EQ(Open(Family), 1);
