@@ -476,8 +476,9 @@ int RunBenchmark(const Arguments& arguments)
 }
 
 // Files whose many level-0 lines share one id: a header followed by a run of
-// CR bytes (each a line that repeats the header's), and persons or notes
-// whose level-0 lines carry no id, so that each takes the id before it.
+// CR bytes (blank lines after the header's), persons or notes whose level-0
+// lines carry no id, so that each takes the id before it, and header lines
+// without end, each an entry with the id HEAD.
 struct HostileFile {
     const char* name;
     const char* start;
@@ -492,6 +493,7 @@ const HostileFile HostileFiles[] = {
     { "persons_without_id_2m", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Anna /Berg/\r\n",
         "0 INDI\r\n1 NAME Anna /Berg/\r\n", 2000000 },
     { "notes_without_id_200k", "0 HEAD\r\n0 @N1@ NOTE first\r\n", "0 NOTE more\r\n", 200000 },
+    { "heads_200k", "0 HEAD\r", "0 HEAD\r", 200000 },
 };
 
 bool WriteHostileFile(const HostileFile& file, const std::string& path)
