@@ -93,9 +93,9 @@ constexpr MRESULT MRFROM2SHORT(USHORT s1, USHORT s2)
 {
     return MRESULT(s1) | (MRESULT(s2) << 16);
 }
-constexpr MRESULT MRFROMP(const void* p)
+inline MRESULT MRFROMP(const void* p)
 {
-    return MRESULT(p);
+    return reinterpret_cast<MRESULT>(p);
 }
 constexpr UCHAR CHAR3FROMMP(MPARAM mp)
 {
