@@ -13,6 +13,8 @@ for set in "$@"; do
     # make package: dpkg-shlibdeps (with file) finds the package's dependencies;
     # the validators check the desktop entry and the AppStream metadata.
     package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
+    # make fuzz: clang with its libFuzzer and sanitizer runtimes; make test never needs them.
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
     *) echo "install-deps.sh: no package set named '$set'" >&2; exit 2 ;;
   esac
 done

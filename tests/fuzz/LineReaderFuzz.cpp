@@ -1,0 +1,54 @@
+// The line parser alone, on bytes of its own: the fuzzed bytes are taken line
+// by line as a reader with its own buffer takes them, from a copy of exactly
+// their size, so that a parse that looks one byte too far is caught.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "engine/LineReader.h"
+#include "tests/fuzz/FuzzFile.h"
+
+namespace {
+
+void CheckLine(const GedLine& line)
+{
+    FUZZ_CHECK(line.textLength <= LineTextLength);
+    FUZZ_CHECK(line.textLength == std::strlen(line.text.c_str()));
+    FUZZ_CHECK(line.items >= -1 && line.items <= 4);
+    for (int i = 0; i < 3; ++i)
+        FUZZ_CHECK(line.wordLengths[i] == std::strlen(line.words[i].c_str()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0 || size > 1u << 20)
+        return 0;
+    // The first byte says whether the values of lines below level 0 are kept,
+    // as the index's readers leave them out and the record readers keep them.
+    bool everyValue = (data[0] & 1) != 0;
+    std::unique_ptr<char[]> bytes(new char[size]);
+    std::memcpy(bytes.get(), data, size);
+
+    GedLine line;
+    ULONG position = 0;
+    for (std::size_t lines = 0; position < size; ++lines) {
+        FUZZ_CHECK(lines <= size);
+        ULONG left = ULONG(size) - position;
+        ULONG got = left < LineTextLength + 1 ? left : LineTextLength + 1;
+        line.offset = position;
+        ULONG next = TakeGedLine(line, bytes.get() + position, got, left, everyValue);
+        CheckLine(line);
+        // Every line moves the reader on, and never past what it was given.
+        FUZZ_CHECK(next > position && next <= position + got);
+        position = next;
+    }
+
+    // The parse of a text already in CurrentLine, as the readers that set a line back use it.
+    CurrentLine = line;
+    ParseGedLine();
+    CheckLine(CurrentLine);
+    return 0;
+}
