@@ -12,6 +12,7 @@
 
 #include "platform/base/DosFile.h"
 #include "platform/win/WinCore.h"
+#include "platform/win/Windows.h"
 
 SettingsRecord SettingsBlock;
 FixedText<260> SettingsFileName;
@@ -60,6 +61,44 @@ void MoveToUserFolderWhenReadOnly()
         return;
     SettingsFileName = moved;
     InUserFolder = true;
+}
+
+// A window must fit the screen and keep at least this much of itself on it, so
+// that the user can still reach it with the pointer.
+constexpr std::int64_t ShownPart = 16;
+
+std::int64_t Within(std::int64_t value, std::int64_t low, std::int64_t high)
+{
+    return value < low ? low : value > high ? high : value;
+}
+
+// A file can hold any numbers: a window of 100,000 by 100,000 pixels would ask
+// the desktop for gigabytes, one far off the screen could never be found again.
+void KeepOnScreen(SWP& slot, std::int64_t screenWidth, std::int64_t screenHeight)
+{
+    std::int64_t cx = Within(slot.cx, 1, screenWidth);
+    std::int64_t cy = Within(slot.cy, 1, screenHeight);
+    std::int64_t shownX = cx < ShownPart ? cx : ShownPart;
+    std::int64_t shownY = cy < ShownPart ? cy : ShownPart;
+    slot.cx = LONG(cx);
+    slot.cy = LONG(cy);
+    slot.x = LONG(Within(slot.x, shownX - cx, screenWidth - shownX));
+    slot.y = LONG(Within(slot.y, shownY - cy, screenHeight - shownY));
+}
+
+void KeepWindowsOnScreen()
+{
+    LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG height = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    for (SWP* slot : { &SettingsBlock.mainWindow, &SettingsBlock.headerWindow, &SettingsBlock.familyWindow,
+             &SettingsBlock.familyDetailsWindow, &SettingsBlock.personRecordWindow,
+             &SettingsBlock.recordDetailsWindow })
+        KeepOnScreen(*slot, width, height);
+}
+
+void ReportUnsaved()
+{
+    WinMessageBox(HWND_DESKTOP, MainFrame, "PMKINS.INI", "Unable to save default values", 0, MB_OK);
 }
 
 void MakeUserFolder()
@@ -122,10 +161,11 @@ void LoadSettings(const char* programPath)
     std::uint32_t action = 0;
     if (SettingsFileName.empty()
         || DosOpen(SettingsFileName.c_str(), &file, &action, SettingsFileSize, FILE_NORMAL,
-               OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY,
-               nullptr)
+               OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+               OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY | OPEN_FLAGS_NOFOLLOW, nullptr)
             != NO_ERROR) {
         DefaultSettings();
+        KeepWindowsOnScreen();
         return;
     }
     // A short file is treated as foreign: its missing sizes would be zero.
@@ -136,6 +176,7 @@ void LoadSettings(const char* programPath)
     DosClose(file);
     // The pattern is used as text; a file may hold one without its terminator.
     SettingsBlock.filePattern[decltype(SettingsBlock.filePattern)::Capacity] = '\0';
+    KeepWindowsOnScreen();
 }
 
 void SaveSettings()
@@ -149,11 +190,13 @@ void SaveSettings()
                OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
                OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_WRITEONLY, nullptr)
             != NO_ERROR) {
-        WinMessageBox(HWND_DESKTOP, MainFrame, "PMKINS.INI", "Unable to save default values", 0, MB_OK);
+        ReportUnsaved();
         return;
     }
     std::uint32_t written = 0;
-    if (DosWrite(file, &SettingsBlock, SettingsFileSize, &written) != NO_ERROR)
-        WinMessageBox(HWND_DESKTOP, MainFrame, "PMKINS.INI", "Unable to save default values", 0, MB_OK);
-    DosClose(file);
+    bool whole = DosWrite(file, &SettingsBlock, SettingsFileSize, &written) == NO_ERROR
+        && written == SettingsFileSize;
+    // Closing puts the written file in the old one's place, and fails without a whole one.
+    if (DosClose(file) != NO_ERROR || !whole)
+        ReportUnsaved();
 }

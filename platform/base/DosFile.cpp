@@ -39,6 +39,10 @@ struct OpenFile {
     bool noticesAsked = false;
     int notices = -1;
     int fileNotices = -1;
+    // A file being written lies under a new name beside the file it is for, and
+    // replaces it only when it is closed with every byte written.
+    std::string newPath;
+    bool writeFailed = false;
 };
 
 // Handles are slot numbers plus one. A slot is set only by its opener and
@@ -73,29 +77,52 @@ std::uint32_t ErrorFromErrno(int error)
     }
 }
 
-int OpenDescriptor(const char* path, std::uint32_t openFlags, std::uint32_t openMode, std::uint32_t* action)
+int OpenForReading(const char* path, std::uint32_t openMode, std::uint32_t* action)
 {
-    bool writing = (openMode & 0x0007) == OPEN_ACCESS_WRITEONLY;
+    // O_NONBLOCK keeps a named pipe from blocking the open; it is refused below.
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    if (openMode & OPEN_FLAGS_NOFOLLOW)
+        flags |= O_NOFOLLOW;
+    *action = FILE_EXISTED;
+    return ::open(path, flags);
+}
+
+// A new file beside path, under a name nobody else uses: it never follows a
+// link and never opens a pipe, whatever lies at path.
+int OpenNewFile(const std::string& path, std::string& newPath, mode_t mode)
+{
+    static std::atomic<unsigned> made { 0 };
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        newPath = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+        int descriptor = ::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    return -1;
+}
+
+// Writing makes a new file that replaces the one at path when it is closed, so
+// that a write that fails half-way leaves the old file whole. Only a regular
+// file is replaced: a link, even one that leads nowhere, a pipe or a device is
+// refused, and a replaced file keeps its permissions.
+int OpenForWriting(const char* path, std::uint32_t openFlags, std::uint32_t* action, OpenFile& file)
+{
     bool createIfNew = (openFlags & 0x00F0) == OPEN_ACTION_CREATE_IF_NEW;
     std::uint32_t ifExists = openFlags & 0x000F;
-    if (!writing) {
-        // O_NONBLOCK keeps a named pipe from blocking the open; it is refused below.
-        *action = FILE_EXISTED;
-        return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    }
-    int flags = O_WRONLY | O_CLOEXEC;
-    if (createIfNew)
-        flags |= O_CREAT;
-    if (ifExists == OPEN_ACTION_REPLACE_IF_EXISTS)
-        flags |= O_TRUNC;
     struct stat before { };
-    bool existed = ::stat(path, &before) == 0;
-    if (existed && ifExists == OPEN_ACTION_FAIL_IF_NEW) {
-        errno = EEXIST;
+    bool existed = ::lstat(path, &before) == 0;
+    if (existed && !S_ISREG(before.st_mode)) {
+        errno = S_ISDIR(before.st_mode) ? EISDIR : EACCES;
         return -1;
     }
-    int descriptor = ::open(path, flags, 0644);
-    *action = !existed ? FILE_CREATED : (flags & O_TRUNC) ? FILE_TRUNCATED : FILE_EXISTED;
+    if ((existed && ifExists != OPEN_ACTION_REPLACE_IF_EXISTS) || (!existed && !createIfNew)) {
+        errno = existed ? EEXIST : ENOENT;
+        return -1;
+    }
+    int descriptor = OpenNewFile(path, file.newPath, existed ? before.st_mode & 07777 : 0644);
+    if (descriptor >= 0 && existed)
+        ::fchmod(descriptor, before.st_mode & 07777);
+    *action = existed ? FILE_TRUNCATED : FILE_CREATED;
     return descriptor;
 }
 
@@ -238,7 +265,9 @@ std::uint32_t DosOpen(const char* path, HFILE* handle, std::uint32_t* action, st
     bool writing = (openMode & 0x0007) == OPEN_ACCESS_WRITEONLY;
     if (!writing && (openMode & 0x0007) != OPEN_ACCESS_READONLY)
         return ERROR_INVALID_PARAMETER;
-    int descriptor = OpenDescriptor(path, openFlags, openMode, action);
+    auto file = std::make_unique<OpenFile>();
+    int descriptor
+        = writing ? OpenForWriting(path, openFlags, action, *file) : OpenForReading(path, openMode, action);
     if (descriptor < 0)
         return ErrorFromErrno(errno);
     std::uint32_t refusal = writing ? NO_ERROR : CheckReadable(descriptor);
@@ -246,7 +275,6 @@ std::uint32_t DosOpen(const char* path, HFILE* handle, std::uint32_t* action, st
         ::close(descriptor);
         return refusal;
     }
-    auto file = std::make_unique<OpenFile>();
     file->descriptor = descriptor;
     file->writing = writing;
     if (!writing)
@@ -266,6 +294,8 @@ std::uint32_t DosOpen(const char* path, HFILE* handle, std::uint32_t* action, st
         }
     }
     ::close(descriptor);
+    if (writing)
+        ::unlink(file->newPath.c_str());
     return ERROR_TOO_MANY_OPEN_FILES;
 }
 
@@ -360,8 +390,10 @@ std::uint32_t DosWrite(HFILE handle, const void* buffer, std::uint32_t length, s
         ssize_t put = ::pwrite(file->descriptor, in + *actual, length - *actual, off_t(file->position));
         if (put < 0 && errno == EINTR)
             continue;
-        if (put <= 0)
+        if (put <= 0) {
+            file->writeFailed = true;
             return ERROR_WRITE_FAULT;
+        }
         *actual += std::uint32_t(put);
         file->position += std::uint64_t(put);
     }
@@ -420,7 +452,15 @@ std::uint32_t DosClose(HFILE handle)
     Slots[handle - 1].store(nullptr, std::memory_order_release);
     if (owned->notices >= 0)
         ::close(owned->notices);
-    return ::close(owned->descriptor) == 0 ? NO_ERROR : ERROR_WRITE_FAULT;
+    if (!owned->writing)
+        return ::close(owned->descriptor) == 0 ? NO_ERROR : ERROR_WRITE_FAULT;
+    // The new file takes the old one's place only once all of it is on disk.
+    bool whole = !owned->writeFailed && ::fsync(owned->descriptor) == 0;
+    whole = ::close(owned->descriptor) == 0 && whole;
+    if (whole && ::rename(owned->newPath.c_str(), owned->path.c_str()) == 0)
+        return NO_ERROR;
+    ::unlink(owned->newPath.c_str());
+    return ERROR_WRITE_FAULT;
 }
 
 std::uint32_t DosCheckFile(HFILE handle, bool thorough)

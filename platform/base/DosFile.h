@@ -36,6 +36,8 @@ constexpr std::uint32_t OPEN_SHARE_DENYREADWRITE = 0x0010;
 constexpr std::uint32_t OPEN_SHARE_DENYWRITE = 0x0020;
 constexpr std::uint32_t OPEN_SHARE_DENYREAD = 0x0030;
 constexpr std::uint32_t OPEN_SHARE_DENYNONE = 0x0040;
+// Our own: a symbolic link at the path is refused instead of followed.
+constexpr std::uint32_t OPEN_FLAGS_NOFOLLOW = 0x00010000;
 constexpr std::uint32_t FILE_NORMAL = 0x0000;
 // What DosOpen did.
 constexpr std::uint32_t FILE_EXISTED = 1;
@@ -47,8 +49,11 @@ constexpr std::uint32_t FILE_CURRENT = 1;
 constexpr std::uint32_t FILE_END = 2;
 
 // Opens an existing regular file for reading (OPEN_ACCESS_READONLY), or creates or
-// replaces one for writing (OPEN_ACCESS_WRITEONLY). A directory, a device, a file
-// without read permission and a file of 4 GiB or more are refused.
+// replaces one for writing (OPEN_ACCESS_WRITEONLY). A directory, a device, a pipe,
+// a file without read permission and a file of 4 GiB or more are refused, and
+// nothing blocks. Writing goes to a new file beside the path that replaces what
+// lies there when DosClose finds every byte written; a failed write leaves the
+// old file as it was. Only a regular file is replaced, never through a link.
 std::uint32_t DosOpen(const char* path, HFILE* handle, std::uint32_t* action, std::uint32_t size,
     std::uint32_t attributes, std::uint32_t openFlags, std::uint32_t openMode, void* extendedAttributes);
 // Reads up to length bytes at the file position and moves past them; *actual is
@@ -73,6 +78,8 @@ std::uint32_t DosSetFilePtr(
     HFILE handle, std::int64_t distance, std::uint32_t method, std::uint32_t* position);
 // The size of the file as it is now.
 std::uint32_t DosQueryFileSize(HFILE handle, std::uint32_t* size);
+// For a file written, ERROR_WRITE_FAULT when a write failed or the new file could
+// not take the old one's place; the old file is then left as it was.
 std::uint32_t DosClose(HFILE handle);
 // Whether a file opened for reading is still, unchanged, the file its path
 // names: ERROR_FILE_CHANGED once it was written, cut or grown, or its path

@@ -130,7 +130,8 @@ public:
     virtual FontInfo QueryFont() { return FontInfo {}; }
     // Width in pixels of UTF-8 text in the default font.
     virtual LONG MeasureText(std::string_view text);
-    virtual SIZEL QueryDesktopSize() { return SIZEL { 1024, 768 }; }
+    static constexpr SIZEL DefaultDesktopSize { 1024, 768 };
+    virtual SIZEL QueryDesktopSize() { return DefaultDesktopSize; }
     // The longest pause, in milliseconds, between letters typed into a list
     // that still continue one beginning.
     virtual LONG QueryTypingInterval() { return 1000; }

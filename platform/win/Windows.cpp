@@ -362,6 +362,17 @@ BOOL WinQueryWindowRect(HWND hwnd, RECTL* rect)
     return TRUE;
 }
 
+LONG WinQuerySysValue(HWND, LONG index)
+{
+    WinBackend* backend = WinCurrentBackend();
+    SIZEL screen = backend ? backend->QueryDesktopSize() : WinBackend::DefaultDesktopSize;
+    if (index == SV_CXSCREEN)
+        return screen.cx;
+    if (index == SV_CYSCREEN)
+        return screen.cy;
+    return 0;
+}
+
 BOOL WinShowWindow(HWND hwnd, BOOL show)
 {
     Window* window = FindWindowRecord(hwnd);

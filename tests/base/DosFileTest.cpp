@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/FileChanges.h"
+#include "tests/FileSizeLimit.h"
 #include "tests/engine/GedFixture.h"
 
 namespace {
@@ -21,6 +24,23 @@ std::uint32_t OpenForReading(const std::string& path, HFILE& file)
     return DosOpen(path.c_str(), &file, &action, 0, FILE_NORMAL,
         OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE,
         nullptr);
+}
+
+std::uint32_t OpenForReplacing(const std::string& path, HFILE& file)
+{
+    std::uint32_t action = 0;
+    return DosOpen(path.c_str(), &file, &action, 0, FILE_NORMAL,
+        OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS, OPEN_ACCESS_WRITEONLY, nullptr);
+}
+
+// The names in a folder, to see that a write leaves nothing of its own behind.
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string ReadString(HFILE file, std::uint32_t length)
@@ -261,6 +281,104 @@ TEST(DosFileTest, ACheckPassesWhatLeavesTheBytesAlone)
     EXPECT_EQ(DosCheckFile(0), ERROR_INVALID_HANDLE);
     DosClose(file);
     EXPECT_EQ(DosCheckFile(file), ERROR_INVALID_HANDLE);
+}
+
+TEST(DosFileTest, WritingReplacesOnlyARegularFileAndNeverFollowsALink)
+{
+    FixtureFolder folder;
+    std::string target = folder.path + "/target";
+    std::string path = folder.path + "/SETTINGS.INI";
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path, const std::string& target);
+        std::uint32_t refusal;
+    } cases[] = {
+        { "a link to a file",
+            [](const std::string& path, const std::string& target) {
+                std::ofstream(target) << "kept";
+                ::symlink(target.c_str(), path.c_str());
+            },
+            ERROR_ACCESS_DENIED },
+        { "a link to nothing",
+            [](const std::string& path, const std::string& target) { ::symlink(target.c_str(), path.c_str()); },
+            ERROR_ACCESS_DENIED },
+        { "a named pipe", [](const std::string& path, const std::string&) { ::mkfifo(path.c_str(), 0600); },
+            ERROR_ACCESS_DENIED },
+        { "a folder", [](const std::string& path, const std::string&) { ::mkdir(path.c_str(), 0700); },
+            ERROR_ACCESS_DENIED },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        std::filesystem::remove(target);
+        c.make(path, target);
+        std::vector<std::string> before = Names(folder.path);
+        HFILE file = 0;
+        EXPECT_EQ(OpenForReplacing(path, file), c.refusal);
+        EXPECT_EQ(file, 0u);
+        EXPECT_EQ(Names(folder.path), before);
+        if (std::filesystem::exists(target)) {
+            std::string kept;
+            std::ifstream(target) >> kept;
+            EXPECT_EQ(kept, "kept");
+        }
+    }
+}
+
+TEST(DosFileTest, AFailedWriteLeavesTheOldFileAndNothingElse)
+{
+    FixtureFolder folder;
+    std::string path = folder.Write("SETTINGS.INI", "the old settings");
+    ::chmod(path.c_str(), 0640);
+    HFILE file = 0;
+    ASSERT_EQ(OpenForReplacing(path, file), NO_ERROR);
+    std::string text(200, 'n');
+    std::uint32_t written = 0;
+    {
+        FileSizeLimit diskFull(100);
+        EXPECT_EQ(DosWrite(file, text.data(), std::uint32_t(text.size()), &written), ERROR_WRITE_FAULT);
+    }
+    EXPECT_EQ(DosClose(file), ERROR_WRITE_FAULT);
+    ASSERT_EQ(OpenForReading(path, file), NO_ERROR);
+    EXPECT_EQ(ReadString(file, 100), "the old settings");
+    DosClose(file);
+    EXPECT_EQ(Names(folder.path), std::vector<std::string> { "SETTINGS.INI" });
+
+    // Until it is closed the old file is what readers see; then the new one, with the old permissions.
+    ASSERT_EQ(OpenForReplacing(path, file), NO_ERROR);
+    ASSERT_EQ(DosWrite(file, "new", 3, &written), NO_ERROR);
+    HFILE reader = 0;
+    ASSERT_EQ(OpenForReading(path, reader), NO_ERROR);
+    EXPECT_EQ(ReadString(reader, 100), "the old settings");
+    DosClose(reader);
+    EXPECT_EQ(DosClose(file), NO_ERROR);
+    ASSERT_EQ(OpenForReading(path, file), NO_ERROR);
+    EXPECT_EQ(ReadString(file, 100), "new");
+    DosClose(file);
+    struct stat status { };
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(Names(folder.path), std::vector<std::string> { "SETTINGS.INI" });
+}
+
+TEST(DosFileTest, AReadThatMayNotFollowALinkRefusesOne)
+{
+    FixtureFolder folder;
+    std::string target = folder.Write("tree.ged", "0 HEAD\r");
+    std::string link = folder.path + "/linked.ged";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    HFILE file = 0;
+    ASSERT_EQ(OpenForReading(link, file), NO_ERROR);
+    DosClose(file);
+    std::uint32_t action = 0;
+    EXPECT_EQ(DosOpen(link.c_str(), &file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                  OPEN_ACCESS_READONLY | OPEN_FLAGS_NOFOLLOW, nullptr),
+        ERROR_OPEN_FAILED);
+    EXPECT_EQ(file, 0u);
+    ASSERT_EQ(DosOpen(target.c_str(), &file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                  OPEN_ACCESS_READONLY | OPEN_FLAGS_NOFOLLOW, nullptr),
+        NO_ERROR);
+    DosClose(file);
 }
 
 } // namespace

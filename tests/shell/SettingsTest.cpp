@@ -7,8 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/headless/HeadlessBackend.h"
 #include "platform/win/WinCore.h"
 #include "shell/Settings.h"
+#include "tests/FileSizeLimit.h"
 #include "tests/OrdinaryUser.h"
 
 namespace fs = std::filesystem;
@@ -86,9 +92,28 @@ protected:
         EXPECT_TRUE(SettingsValid());
     }
 
+    // What the folder holds besides the settings file: nothing, after any save.
+    std::vector<std::string> Leftovers()
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+            if (entry.path() != iniPath && entry.path().filename() != "target.ini")
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
     fs::path dir;
     std::string program;
     std::string iniPath;
+};
+
+// A desktop of 800 x 600 pixels, to see that the screen's own size is used.
+class SmallScreen : public HeadlessBackend {
+public:
+    SmallScreen() { WinSetBackend(this); }
+    ~SmallScreen() override { WinSetBackend(nullptr); }
+    SIZEL QueryDesktopSize() override { return SIZEL { 800, 600 }; }
 };
 
 } // namespace
@@ -174,6 +199,119 @@ TEST_F(SettingsFile, AMinimisedMainWindowIsRestoredAsStored)
     EXPECT_EQ(SettingsBlock.mainWindow.y, -8);
     EXPECT_EQ(SettingsBlock.mainWindow.cx, 40);
     EXPECT_EQ(SettingsBlock.mainWindow.cy, 24);
+}
+
+TEST_F(SettingsFile, PositionsAndSizesAreKeptWithinTheScreen)
+{
+    struct Case {
+        const char* what;
+        LONG x, y, cx, cy; // as the file holds them
+        LONG keptX, keptY, keptCx, keptCy; // on a screen of 800 x 600
+    } cases[] = {
+        { "on the screen", 10, 20, 301, 201, 10, 20, 301, 201 },
+        { "minimised at the bottom left", 0, -8, 40, 24, 0, -8, 40, 24 },
+        { "100,000 pixels square", 5, 5, 100000, 100000, 5, 5, 800, 600 },
+        { "far to the left and below", -5000, -100000, 300, 200, -284, -184, 300, 200 },
+        { "far to the right and above", 100000, 9000, 300, 200, 784, 584, 300, 200 },
+        { "no size", 900, 700, 0, -50, 799, 599, 1, 1 },
+        { "the largest numbers", INT_MAX, INT_MAX, INT_MAX, INT_MAX, 784, 584, 800, 600 },
+        { "the smallest numbers", INT_MIN, INT_MIN, INT_MIN, INT_MIN, 0, 0, 1, 1 },
+    };
+    SmallScreen screen;
+    for (const Case& c : cases) {
+        SettingsRecord r = Customised();
+        for (SWP* slot : { &r.mainWindow, &r.headerWindow, &r.familyWindow, &r.familyDetailsWindow,
+                 &r.personRecordWindow, &r.recordDetailsWindow }) {
+            slot->x = c.x;
+            slot->y = c.y;
+            slot->cx = c.cx;
+            slot->cy = c.cy;
+        }
+        WriteFile(&r, sizeof r);
+        LoadSettings(program.c_str());
+        SCOPED_TRACE(c.what);
+        for (const SWP* slot : { &SettingsBlock.mainWindow, &SettingsBlock.headerWindow,
+                 &SettingsBlock.familyWindow, &SettingsBlock.familyDetailsWindow,
+                 &SettingsBlock.personRecordWindow, &SettingsBlock.recordDetailsWindow }) {
+            EXPECT_EQ(slot->x, c.keptX);
+            EXPECT_EQ(slot->y, c.keptY);
+            EXPECT_EQ(slot->cx, c.keptCx);
+            EXPECT_EQ(slot->cy, c.keptCy);
+        }
+    }
+}
+
+TEST_F(SettingsFile, OnlyARegularFileIsReadOrReplacedNeverThroughALinkAndNeverWaiting)
+{
+    std::string target = (dir / "target.ini").string();
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& ini, const std::string& target);
+        bool targetExists;
+    } cases[] = {
+        { "a named pipe", [](const std::string& ini, const std::string&) { ::mkfifo(ini.c_str(), 0600); },
+            false },
+        { "a link to a settings file",
+            [](const std::string& ini, const std::string& target) {
+                SettingsRecord r = Customised();
+                std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(&r), sizeof r);
+                fs::create_symlink(target, ini);
+            },
+            true },
+        { "a link to nothing",
+            [](const std::string& ini, const std::string& target) { fs::create_symlink(target, ini); }, false },
+        { "a folder", [](const std::string& ini, const std::string&) { fs::create_directory(ini); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(iniPath);
+        fs::remove(target);
+        c.make(iniPath, target);
+        fs::file_status before = fs::symlink_status(iniPath);
+        WinClearRecordedMessageBoxes();
+
+        LoadSettings(program.c_str());
+        ExpectDefaultPositions();
+        SaveSettings();
+        ASSERT_EQ(WinRecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(WinRecordedMessageBoxes()[0].caption, "Unable to save default values");
+        // What lay there still does, and a link's target is neither made nor changed.
+        EXPECT_EQ(fs::symlink_status(iniPath).type(), before.type());
+        EXPECT_EQ(fs::exists(target), c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(fs::file_size(target), 504u);
+            std::ifstream in(target, std::ios::binary);
+            SettingsRecord stored;
+            in.read(reinterpret_cast<char*>(&stored), sizeof stored);
+            EXPECT_EQ(stored.mainWindow.x, 10);
+        }
+        EXPECT_TRUE(Leftovers().empty());
+    }
+}
+
+TEST_F(SettingsFile, AFailedWriteKeepsTheOldFileWhole)
+{
+    SettingsRecord old = Customised();
+    WriteFile(&old, sizeof old);
+    LoadSettings(program.c_str());
+    SettingsBlock.mainWindow.x = 99;
+    {
+        FileSizeLimit diskFull(100);
+        SaveSettings();
+    }
+    ASSERT_EQ(WinRecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(WinRecordedMessageBoxes()[0].caption, "Unable to save default values");
+    std::vector<char> bytes = ReadFile();
+    ASSERT_EQ(bytes.size(), 504u);
+    EXPECT_EQ(std::memcmp(bytes.data(), &old, sizeof old), 0);
+    EXPECT_TRUE(Leftovers().empty());
+
+    SaveSettings();
+    SettingsBlock = SettingsRecord {};
+    LoadSettings(program.c_str());
+    EXPECT_EQ(SettingsBlock.mainWindow.x, 99);
+    EXPECT_EQ(WinRecordedMessageBoxes().size(), 1u);
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 TEST_F(SettingsFile, ForeignShortOrOtherVersionFilesGiveTheDefaults)
