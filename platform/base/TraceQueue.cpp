@@ -17,14 +17,74 @@ namespace {
 
 constexpr std::size_t HeaderSize = 8;
 
-// Only a directory that this user owns and nobody else may enter is trusted:
-// in /tmp anyone could have made the directory first.
-bool PrivateDirectory(const char* directory)
+// A folder this user owns that nobody else may write to: only there can no one
+// else make, rename or replace what lies in it.
+bool OwnedAndClosed(const struct stat& status, mode_t othersMayNot)
 {
+    return S_ISDIR(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & othersMayNot) == 0;
+}
+
+// The runtime folder when it is an absolute path to a folder of this user's
+// that nobody else may write to, and not a link: else -1.
+int OpenRuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || runtime[0] != '/')
+        return -1;
+    int folder = open(runtime, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat status;
-    if (lstat(directory, &status) != 0)
-        return false;
-    return S_ISDIR(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 077) == 0;
+    if (folder >= 0 && (fstat(folder, &status) != 0 || !OwnedAndClosed(status, 022))) {
+        close(folder);
+        folder = -1;
+    }
+    return folder;
+}
+
+// The queue folder, opened and checked in one step: the checks are made on the
+// open folder itself, and everything in it is reached through this descriptor,
+// so that no folder put in its place afterwards is ever used. It lies in the
+// runtime folder when that is trusted, otherwise in /tmp, where anyone could
+// have made it first, so it must be a private folder of ours (mode 0700) and
+// no link. With create it is made when missing. -1 with errno ENOENT when it
+// is not there, ENOTDIR when it is not a private folder of ours.
+int OpenQueueFolder(bool create)
+{
+    int parent = OpenRuntimeFolder();
+    const char* name = "QUEUES";
+    char ownName[32];
+    if (parent < 0) {
+        parent = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::snprintf(ownName, sizeof ownName, "QUEUES-%lu", static_cast<unsigned long>(geteuid()));
+        name = ownName;
+    }
+    if (parent < 0)
+        return -1;
+    if (create)
+        mkdirat(parent, name, 0700);
+    int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int error = folder < 0 && errno != ENOENT ? ENOTDIR : errno;
+    close(parent);
+    struct stat status;
+    if (folder >= 0 && (fstat(folder, &status) != 0 || !OwnedAndClosed(status, 077))) {
+        close(folder);
+        folder = -1;
+        error = ENOTDIR;
+    }
+    errno = folder < 0 ? error : 0;
+    return folder;
+}
+
+// The socket's address through the open folder, which the system resolves to
+// that very folder whatever its name leads to by now.
+struct SocketName {
+    char path[48];
+};
+
+SocketName InFolder(int folder, const char* name)
+{
+    SocketName socketName;
+    std::snprintf(socketName.path, sizeof socketName.path, "/proc/self/fd/%d/%s", folder, name);
+    return socketName;
 }
 
 bool FillAddress(sockaddr_un& address, const char* path)
@@ -79,12 +139,14 @@ std::uint32_t GetWord(const unsigned char* at)
 
 bool TraceQueueDirectory(char* directory, std::size_t size)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    int runtime = OpenRuntimeFolder();
     int length;
-    if (runtime && runtime[0] == '/')
-        length = std::snprintf(directory, size, "%s/QUEUES", runtime);
+    if (runtime >= 0)
+        length = std::snprintf(directory, size, "%s/QUEUES", std::getenv("XDG_RUNTIME_DIR"));
     else
         length = std::snprintf(directory, size, "/tmp/QUEUES-%lu", static_cast<unsigned long>(geteuid()));
+    if (runtime >= 0)
+        close(runtime);
     return length > 0 && static_cast<std::size_t>(length) < size;
 }
 
@@ -109,16 +171,15 @@ TraceQueueOpen OpenTraceQueue(TraceQueue& queue)
     if (lstat(path, &status) != 0)
         return errno == ENOENT || errno == ENOTDIR ? TraceQueueOpen::Missing : TraceQueueOpen::Failed;
 
-    char directory[TraceQueuePathSize];
-    if (!TraceQueueDirectory(directory, sizeof directory) || !PrivateDirectory(directory))
-        return TraceQueueOpen::Failed;
-
+    int folder = OpenQueueFolder(false);
+    if (folder < 0)
+        return errno == ENOENT ? TraceQueueOpen::Missing : TraceQueueOpen::Failed;
     int writer = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (writer < 0)
-        return TraceQueueOpen::Failed;
-    int result = ConnectTo(writer, path);
+    int result = writer < 0 ? EMFILE : ConnectTo(writer, InFolder(folder, "PRINTF32").path);
+    close(folder);
     if (result != 0) {
-        close(writer);
+        if (writer >= 0)
+            close(writer);
         // A socket left by a viewer that has ended refuses the connection.
         return result == ECONNREFUSED || result == ENOENT ? TraceQueueOpen::Missing : TraceQueueOpen::Failed;
     }
@@ -152,32 +213,32 @@ void CloseTraceQueue(TraceQueue& queue)
 TraceQueueCreate CreateTraceQueue(TraceQueueOwner& owner)
 {
     owner = TraceQueueOwner();
-    char directory[TraceQueuePathSize];
-    if (!TraceQueueDirectory(directory, sizeof directory) || !TraceQueuePath(owner.path, sizeof owner.path))
+    if (!TraceQueuePath(owner.path, sizeof owner.path))
         return TraceQueueCreate::Failed;
-    if (mkdir(directory, 0700) != 0 && errno != EEXIST)
-        return TraceQueueCreate::Failed;
-    if (!PrivateDirectory(directory))
-        return TraceQueueCreate::BadDirectory;
+    int folder = OpenQueueFolder(true);
+    if (folder < 0)
+        return errno == ENOTDIR ? TraceQueueCreate::BadDirectory : TraceQueueCreate::Failed;
 
     // Two viewers starting together must not both take a stale socket for
     // theirs and remove the other's.
-    char lockPath[TraceQueuePathSize + 8];
-    std::snprintf(lockPath, sizeof lockPath, "%s.lock", owner.path);
-    int lock = open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock < 0)
+    int lock = openat(folder, "PRINTF32.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) {
+        close(folder);
         return TraceQueueCreate::Failed;
+    }
     flock(lock, LOCK_EX);
 
     TraceQueueCreate result = TraceQueueCreate::Failed;
+    SocketName name = InFolder(folder, "PRINTF32");
     sockaddr_un address;
     int reader = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (reader >= 0 && FillAddress(address, owner.path)) {
+    if (reader >= 0 && FillAddress(address, name.path)) {
         bool bound = bind(reader, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         if (!bound && errno == EADDRINUSE) {
             struct stat status;
-            if (lstat(owner.path, &status) == 0 && S_ISSOCK(status.st_mode) && !SocketIsHeld(owner.path)) {
-                unlink(owner.path);
+            if (fstatat(folder, "PRINTF32", &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(status.st_mode)
+                && !SocketIsHeld(name.path)) {
+                unlinkat(folder, "PRINTF32", 0);
                 bound = bind(reader, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
             } else {
                 result = TraceQueueCreate::InUse;
@@ -186,17 +247,21 @@ TraceQueueCreate CreateTraceQueue(TraceQueueOwner& owner)
         int on = 1;
         struct stat status;
         if (bound && setsockopt(reader, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0
-            && lstat(owner.path, &status) == 0) {
+            && fstatat(folder, "PRINTF32", &status, AT_SYMLINK_NOFOLLOW) == 0) {
             owner.socket = reader;
+            owner.folder = folder;
             owner.device = status.st_dev;
             owner.inode = status.st_ino;
             result = TraceQueueCreate::Created;
         } else if (bound) {
-            unlink(owner.path);
+            unlinkat(folder, "PRINTF32", 0);
         }
     }
-    if (result != TraceQueueCreate::Created && reader >= 0)
-        close(reader);
+    if (result != TraceQueueCreate::Created) {
+        if (reader >= 0)
+            close(reader);
+        close(folder);
+    }
     close(lock);
     return result;
 }
@@ -244,8 +309,11 @@ void DestroyTraceQueue(TraceQueueOwner& owner)
     if (owner.socket < 0)
         return;
     struct stat status;
-    if (lstat(owner.path, &status) == 0 && status.st_dev == owner.device && status.st_ino == owner.inode)
-        unlink(owner.path);
+    if (fstatat(owner.folder, "PRINTF32", &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == owner.device
+        && status.st_ino == owner.inode)
+        unlinkat(owner.folder, "PRINTF32", 0);
     close(owner.socket);
+    close(owner.folder);
     owner.socket = -1;
+    owner.folder = -1;
 }

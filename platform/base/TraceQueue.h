@@ -14,8 +14,11 @@ constexpr std::size_t TraceQueuePathSize = 108;
 constexpr std::size_t TraceElementDataSize = 102;
 
 // The directory of the socket: $XDG_RUNTIME_DIR/QUEUES when that variable
-// names an absolute directory, otherwise /tmp/QUEUES-<uid>. False when the
-// name does not fit into size characters.
+// names an absolute directory (not a link) that belongs to this user and that
+// nobody else may write to, otherwise /tmp/QUEUES-<uid>. False when the name
+// does not fit into size characters. Writer and viewer check the directory
+// and reach the socket through one open descriptor of it, so a directory
+// swapped in after the check is never used.
 bool TraceQueueDirectory(char* directory, std::size_t size);
 
 // The socket's path: the directory above and PRINTF32.
@@ -45,6 +48,7 @@ void CloseTraceQueue(TraceQueue& queue);
 // The trace viewer's side: the bound socket it reads from.
 struct TraceQueueOwner {
     int socket = -1;
+    int folder = -1; // the queue directory, checked when it was opened
     char path[TraceQueuePathSize] = {};
     dev_t device = 0;
     ino_t inode = 0;

@@ -5,7 +5,13 @@
 #include "PrivateQueue.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
 #include <string>
+#include <thread>
+
+#include "tests/OrdinaryUser.h"
 
 namespace {
 
@@ -15,23 +21,100 @@ std::string QueuePath()
     return TraceQueuePath(path, sizeof path) ? path : "(does not fit)";
 }
 
-TEST(TraceQueuePathTest, RuntimeDirectoryOrTheUsersOwnDirectoryInTmp)
+TEST(TraceQueuePathTest, ATrustedRuntimeDirectoryOrTheUsersOwnDirectoryInTmp)
 {
     PrivateQueue queue;
-    EXPECT_EQ(QueuePath(), queue.root + "/QUEUES/PRINTF32");
-
+    std::string runtime = queue.root + "/runtime";
+    std::string trusted = runtime + "/QUEUES/PRINTF32";
     std::string own = "/tmp/QUEUES-" + std::to_string(geteuid()) + "/PRINTF32";
-    unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(QueuePath(), own);
-    setenv("XDG_RUNTIME_DIR", "", 1);
-    EXPECT_EQ(QueuePath(), own);
-    setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
-    EXPECT_EQ(QueuePath(), own);
+    struct Case {
+        const char* what;
+        const char* variable; // XDG_RUNTIME_DIR, or null for unset; "@" stands for the runtime folder
+        mode_t mode;
+        void (*spoil)(const std::string& runtime);
+        std::string expected;
+    } cases[] = {
+        { "ours and closed to others", "@", 0700, nullptr, trusted },
+        { "readable by others", "@", 0755, nullptr, trusted },
+        { "writable by the group", "@", 0770, nullptr, own },
+        { "writable by everybody", "@", 0777, nullptr, own },
+        { "sticky and writable by everybody, as /tmp", "@", 01777, nullptr, own },
+        { "a link to a folder of ours",
+            "@", 0700,
+            [](const std::string& runtime) {
+                ASSERT_EQ(rename(runtime.c_str(), (runtime + "-real").c_str()), 0);
+                ASSERT_EQ(symlink((runtime + "-real").c_str(), runtime.c_str()), 0);
+            },
+            own },
+        { "a file", "@", 0700,
+            [](const std::string& runtime) {
+                ASSERT_EQ(rmdir(runtime.c_str()), 0);
+                ASSERT_EQ(close(open(runtime.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+            },
+            own },
+        { "missing", "/nonexistent/run/user", 0700, nullptr, own },
+        { "unset", nullptr, 0700, nullptr, own },
+        { "empty", "", 0700, nullptr, own },
+        { "relative", "relative/dir", 0700, nullptr, own },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(runtime.c_str(), c.mode), 0);
+        if (c.spoil)
+            c.spoil(runtime);
+        if (!c.variable)
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", std::string(c.variable) == "@" ? runtime.c_str() : c.variable, 1);
+        EXPECT_EQ(QueuePath(), c.expected);
+        unlink(runtime.c_str());
+        rmdir(runtime.c_str());
+        rmdir((runtime + "-real").c_str());
+    }
+
+    // A folder of someone else's is not trusted either.
+    if (RunningAsRoot()) {
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(chown(runtime.c_str(), NobodyId, NobodyId), 0);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        EXPECT_EQ(QueuePath(), own);
+        rmdir(runtime.c_str());
+    }
 
     // A socket's path has a fixed room; a longer one is refused, not cut.
-    setenv("XDG_RUNTIME_DIR", ("/" + std::string(100, 'd')).c_str(), 1);
+    std::string deep = queue.root + "/" + std::string(100, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
     EXPECT_EQ(QueuePath(), "(does not fit)");
+    rmdir(deep.c_str());
     setenv("XDG_RUNTIME_DIR", queue.root.c_str(), 1);
+}
+
+// Without a trusted runtime folder the viewer and the writer meet in /tmp. Under
+// root this runs as the user nobody, so that the folder is nobody's own.
+TEST(TraceQueuePathTest, TheFolderInTmpIsMadeAndUsedWhenTheRuntimeFolderIsNotTrusted)
+{
+    PrivateQueue queue;
+    ASSERT_EQ(chmod(queue.root.c_str(), 0777), 0);
+    ExpectAsOrdinaryUser(queue.root, [] {
+        TraceQueueOwner owner;
+        TraceQueue writer;
+        TraceElement element;
+        bool met = CreateTraceQueue(owner) == TraceQueueCreate::Created
+            && OpenTraceQueue(writer) == TraceQueueOpen::Opened && WriteTraceQueue(writer, 7, 3, "ok", 3)
+            && ReadTraceQueue(owner, element) == TraceQueueRead::Element && element.request == 7;
+        std::string folder = "/tmp/QUEUES-" + std::to_string(geteuid());
+        struct stat status { };
+        met = met && lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
+            && (status.st_mode & 0777) == 0700;
+        CloseTraceQueue(writer);
+        DestroyTraceQueue(owner);
+        unlink((folder + "/PRINTF32.lock").c_str());
+        rmdir(folder.c_str());
+        return met;
+    });
+    ASSERT_EQ(chmod(queue.root.c_str(), 0700), 0);
 }
 
 class TraceQueueTest : public ::testing::Test {
@@ -76,6 +159,51 @@ TEST_F(TraceQueueTest, RefusesADirectoryThatIsNotPrivateOrIsALink)
     unlink(queue.directory.c_str());
     ASSERT_EQ(rename(real.c_str(), queue.directory.c_str()), 0);
     EXPECT_EQ(Open(), TraceQueueOpen::Opened);
+}
+
+// Another socket waits behind a link; the queue folder is swapped for the link
+// and back as fast as can be while the writer opens the queue again and again.
+// Checked and used in one step, the folder never leads the writer to that socket.
+TEST_F(TraceQueueTest, AFolderSwappedInAfterTheCheckIsNeverUsed)
+{
+    ASSERT_TRUE(queue.StartReader());
+    std::string other = queue.root + "/other";
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    int stranger = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/PRINTF32", other.c_str());
+    ASSERT_EQ(bind(stranger, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::string link = queue.root + "/link";
+    std::string aside = queue.root + "/aside";
+    ASSERT_EQ(symlink(other.c_str(), link.c_str()), 0);
+
+    std::atomic<bool> stop { false };
+    std::thread swapper([&] {
+        while (!stop) {
+            rename(queue.directory.c_str(), aside.c_str());
+            rename(link.c_str(), queue.directory.c_str());
+            rename(queue.directory.c_str(), link.c_str());
+            rename(aside.c_str(), queue.directory.c_str());
+        }
+    });
+    int opened = 0;
+    for (int i = 0; i < 20000; ++i) {
+        if (OpenTraceQueue(writer) == TraceQueueOpen::Opened && WriteTraceQueue(writer, 1, 1, "", 1))
+            ++opened;
+        CloseTraceQueue(writer);
+        char drained[16];
+        while (recv(queue.reader, drained, sizeof drained, MSG_DONTWAIT) > 0) { }
+    }
+    stop = true;
+    swapper.join();
+    char stolen[16];
+    EXPECT_EQ(recv(stranger, stolen, sizeof stolen, MSG_DONTWAIT), -1);
+    EXPECT_GT(opened, 0);
+    close(stranger);
+    unlink(address.sun_path);
+    rmdir(other.c_str());
+    unlink(link.c_str());
 }
 
 TEST_F(TraceQueueTest, DatagramIsLittleEndianHeaderThenTheBytes)
