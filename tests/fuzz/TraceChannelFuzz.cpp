@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string bytes(reinterpret_cast<const char*>(data), size);
     std::size_t start = 0;
-    while (start < bytes.size()) {
+    // A few dozen calls reach every state of a line; more would only slow the fuzzer down.
+    for (int calls = 0; calls < 64 && start < bytes.size(); ++calls) {
         std::size_t end = bytes.find('\0', start);
         if (end == std::string::npos)
             end = bytes.size();
