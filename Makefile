@@ -37,7 +37,7 @@ sanitize: deps
 
 # The same tests under ThreadSanitizer; races inside Qt's own threads are not ours.
 tsan: deps
-	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DKINSCROLL_TSAN=ON >/dev/null
+	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINSCROLL_TSAN=ON >/dev/null
 	@cmake --build $(BUILD)-tsan --parallel $(JOBS)
 	@cd $(BUILD)-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/tools/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure --parallel $(JOBS) --timeout 900
