@@ -89,6 +89,9 @@ LabelText FormatNameText(std::string_view nameValue)
     std::size_t used = 0;
     for (std::string_view part : { surname, std::string_view(", "), given }) {
         part = part.substr(0, Seen);
+        // A missing part has no bytes at all, not even an address to copy from.
+        if (part.empty())
+            continue;
         std::memcpy(joined + used, part.data(), part.size());
         used += part.size();
     }
