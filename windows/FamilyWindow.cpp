@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/IndexThread.h"
 #include "engine/RecordIndex.h"
 #include "platform/win/Win.h"
 #include "queries/PersonLookup.h"
@@ -125,6 +126,10 @@ void BuildFamilyList()
         FamilyList.entries[i].displayText.Clear();
     }
     FamilyList.entryCount = 0;
+    // While a file is indexed its thread may be writing the current person; the
+    // list stays empty until the end of indexing renews the window.
+    if (!IndexingDone.load(std::memory_order_acquire))
+        return;
     for (LONG f = 0; f < PersonView.familyCount; ++f) {
         const FamilyView& family = PersonView.families[f];
         // The current person's spouse: the wife when the person is the husband,

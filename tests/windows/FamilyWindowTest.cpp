@@ -1,5 +1,6 @@
 // The family window: its lines, its menu item, and what Enter and the keys do.
 #include "windows/FamilyWindow.h"
+#include "engine/IndexThread.h"
 #include "queries/RecordListings.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -66,6 +67,21 @@ TEST_F(ShellTest, TheLongestIdsAndNamesShowWhole)
     auto shown = [](const std::string& id) { return " " + id.substr(1, id.size() - 2) + " "; };
     EXPECT_EQ(rows[0], shown(family) + " SPOUSE " + shown(wife) + "   " + name);
     EXPECT_EQ(rows[1], "     " + shown(child) + "   " + name);
+}
+
+TEST_F(ShellTest, AListBuiltWhileAFileIsIndexedLeavesTheCurrentPersonAlone)
+{
+    Start(Write("small.ged", SmallFamily));
+    Command(IDM_NEXTPERSON); // Mary Jones, one family
+    RunUntil([] { return FamilyListCreated; });
+    ASSERT_GE(FamilyList.entryCount, 1);
+    // The indexing thread may be writing the current person: nothing is read from it.
+    IndexingDone.store(false);
+    BuildFamilyList();
+    EXPECT_EQ(FamilyList.entryCount, 0);
+    IndexingDone.store(true);
+    BuildFamilyList();
+    EXPECT_EQ(FamilyList.entryCount, 2);
 }
 
 TEST_F(ShellTest, TheSpouseLineNamesTheOtherSpouseAndTheChildrenFollowInOrder)
