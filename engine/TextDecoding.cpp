@@ -569,6 +569,24 @@ std::size_t DecodeCodePoints(std::string_view text, DisplayEncoding encoding, ch
     return DecodeWindows1252(text, out);
 }
 
+bool DecodesToItself(std::string_view text, DisplayEncoding encoding)
+{
+    unsigned char high = 0;
+    for (char c : text)
+        high |= static_cast<unsigned char>(c);
+    if (high < 0x80)
+        return true;
+    if (encoding != DisplayEncoding::Utf8)
+        return false;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = Utf8SequenceLength(text, i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 std::size_t WholeCharacters(std::string_view text, std::size_t room, DisplayEncoding encoding)
 {
     if (text.size() <= room)

@@ -21,6 +21,11 @@ DisplayEncoding ChooseDisplayEncoding(bool fileHasBom, std::string_view characte
 // letter, come after it, composed with it where Unicode has the pair as one character.
 std::size_t DecodeCodePoints(std::string_view text, DisplayEncoding encoding, char32_t* out);
 
+// True when text, decoded and written out as UTF-8, is text itself: plain ASCII
+// in every encoding, and any valid UTF-8 in a UTF-8 file. Lets a caller skip
+// the decoding for most of a file's labels.
+bool DecodesToItself(std::string_view text, DisplayEncoding encoding);
+
 // Writes c in UTF-8 to out, which has room for four bytes, and returns how
 // many it took. Inline, since the sort writes every letter of a key with it.
 inline std::size_t EncodeUtf8(char32_t c, unsigned char* out)

@@ -3,7 +3,14 @@
 // dialog has closed.
 #include "shell/Dialogs.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/IndexThread.h"
 #include "engine/RecordIndex.h"
@@ -28,20 +35,32 @@ struct SelectionList {
     // The index the rows come from, and its length.
     const ULONG* index;
     ULONG count;
-    std::string (*rowText)(const IndexEntry& entry);
+    // Appends the row shown for an entry.
+    void (*appendRow)(std::string& rows, const IndexEntry& entry);
     void (*choose)(const IndexEntry& entry);
 };
 
 // The lists show labels in the file's own letters, as the other windows show its text.
-std::string LabelRow(const IndexEntry& entry)
+void LabelRow(std::string& rows, const IndexEntry& entry)
 {
-    return DecodeForDisplay(entry.label.view());
+    AppendForDisplay(rows, entry.label.view(), CurrentDisplayEncoding);
 }
 
-std::string TagAndLabelRow(const IndexEntry& entry)
+// The record's tag, a blank and its label, cut to 45 bytes of the file's text.
+void TagAndLabelRow(std::string& rows, const IndexEntry& entry)
 {
-    std::string row = std::string(RecordTag(entry)) + " " + std::string(entry.label.view());
-    return DecodeForDisplay(row.substr(0, 45));
+    constexpr std::size_t width = 45;
+    char row[width];
+    std::size_t used = 0;
+    auto add = [&](std::string_view text) {
+        std::size_t length = std::min(text.size(), width - used);
+        std::memcpy(row + used, text.data(), length);
+        used += length;
+    };
+    add(RecordTag(entry));
+    add(" ");
+    add(entry.label.view());
+    AppendForDisplay(rows, std::string_view(row, used), CurrentDisplayEncoding);
 }
 
 void ChoosePerson(const IndexEntry& entry)
@@ -76,13 +95,154 @@ MRESULT TakeSelection(const SelectionList& list, HWND hwnd)
     return 0;
 }
 
+// The rows of some entries of a list, one after the other, each ended by a
+// zero, and where each begins.
+struct RowBatch {
+    ULONG first = 0;
+    ULONG end = 0;
+    std::string texts;
+    std::vector<std::size_t> starts;
+    std::vector<PCSZ> rows;
+};
+
+// Writes the batch's rows. The entries are read in the list's order, which
+// jumps about the table, so each is fetched some rows before it is needed.
+void WriteRows(const SelectionList& list, RowBatch& batch)
+{
+    constexpr ULONG ahead = 16;
+    batch.texts.clear();
+    batch.starts.clear();
+    for (ULONG n = batch.first; n < batch.end; ++n) {
+        if (n + ahead < batch.end)
+            __builtin_prefetch(&RecordTable[list.index[n + ahead]].tag);
+        batch.starts.push_back(batch.texts.size());
+        list.appendRow(batch.texts, RecordTable[list.index[n]]);
+        batch.texts.push_back('\0');
+    }
+    // The buffer has stopped growing: its rows can be pointed at now.
+    batch.rows.clear();
+    for (std::size_t start : batch.starts)
+        batch.rows.push_back(batch.texts.data() + start);
+}
+
+// Batches written ahead of the list box, on threads of their own: reading a
+// million entries scattered over the table waits on memory far more than it
+// computes. The main thread takes the batches in order, each as soon as it is
+// written, while the threads write the next ones; no more than a few batches
+// wait at any time, so the rows cost their memory once, in the list box. The
+// table does not change while a list is open: the index is complete.
+class RowWriters {
+public:
+    RowWriters(const SelectionList& list, ULONG batchRows, ULONG threads)
+        : list(list)
+        , batchRows(batchRows)
+        , batchCount((list.count + batchRows - 1) / batchRows)
+        , slots(2 * threads)
+        , ready(2 * threads, false)
+    {
+        // Without a thread of its own, the list is written where it is taken.
+        try {
+            for (ULONG t = 0; t < threads; ++t)
+                writers.emplace_back([this] { Write(); });
+        } catch (const std::system_error&) {
+        }
+    }
+
+    ~RowWriters()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stopping = true;
+        }
+        changed.notify_all();
+        for (std::thread& writer : writers)
+            writer.join();
+    }
+
+    ULONG Count() const { return batchCount; }
+
+    // Waits for batch b, the one after the last taken.
+    const RowBatch& Take(ULONG b)
+    {
+        if (writers.empty()) {
+            WriteBatch(b);
+            return slots[b % slots.size()];
+        }
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return ready[b % slots.size()]; });
+        return slots[b % slots.size()];
+    }
+
+    // Batch b, taken, is in the list box: its slot is free for another.
+    void Done(ULONG b)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ready[b % slots.size()] = false;
+            taken = b + 1;
+        }
+        changed.notify_all();
+    }
+
+private:
+    void WriteBatch(ULONG b)
+    {
+        RowBatch& batch = slots[b % slots.size()];
+        batch.first = b * batchRows;
+        batch.end = std::min(list.count, batch.first + batchRows);
+        WriteRows(list, batch);
+    }
+
+    void Write()
+    {
+        for (;;) {
+            ULONG b = 0;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(
+                    hold, [&] { return stopping || next >= batchCount || next < taken + slots.size(); });
+                if (stopping || next >= batchCount)
+                    return;
+                b = next++;
+            }
+            WriteBatch(b);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                ready[b % slots.size()] = true;
+            }
+            changed.notify_all();
+        }
+    }
+
+    const SelectionList& list;
+    const ULONG batchRows;
+    const ULONG batchCount;
+    std::vector<RowBatch> slots;
+    std::vector<bool> ready;
+    std::mutex lock;
+    std::condition_variable changed;
+    ULONG next = 0; // the next batch a thread writes
+    ULONG taken = 0; // the batches before this one are in the list box
+    bool stopping = false;
+    std::vector<std::thread> writers;
+};
+
 MRESULT FillSelectionList(const SelectionList& list, HWND hwnd)
 {
-    for (ULONG n = 0; n < list.count; ++n) {
-        std::string row = list.rowText(RecordTable[list.index[n]]);
-        WinSendDlgItemMsg(hwnd, list.listBox, LM_INSERTITEM, MPFROMLONG(n), MPFROMP(row.c_str()));
+    constexpr ULONG batchRows = 4096;
+    HWND listBox = WinWindowFromID(hwnd, list.listBox);
+    // The list box takes the rows on this thread alone, at a pace that two
+    // writers keep up with; more would only crowd the memory it writes to.
+    RowWriters writers(list, batchRows, list.count > batchRows ? 2 : 1);
+    for (ULONG b = 0; b < writers.Count(); ++b) {
+        const RowBatch& batch = writers.Take(b);
+        LBOXINFO where;
+        where.lItemIndex = LONG(batch.first);
+        where.ulItemCount = batch.end - batch.first;
+        WinSendMsg(listBox, LM_INSERTMULTITEMS, MPFROMP(&where), MPFROMP(batch.rows.data()));
+        writers.Done(b);
     }
-    WinSendDlgItemMsg(hwnd, list.listBox, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+    WinSendMsg(listBox, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
     return 0;
 }
 

@@ -16,6 +16,8 @@ bool FileStartsWithBom(const char* path);
 // The text as UTF-8. A byte sequence that is not valid in the encoding is
 // shown as Windows-1252 rather than dropped, so nothing the file holds vanishes.
 std::string DecodeForDisplay(std::string_view text, DisplayEncoding encoding);
+// The same text appended to out, which a caller filling many rows reuses.
+void AppendForDisplay(std::string& out, std::string_view text, DisplayEncoding encoding);
 inline std::string DecodeForDisplay(std::string_view text)
 {
     return DecodeForDisplay(text, CurrentDisplayEncoding);

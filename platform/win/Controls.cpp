@@ -56,23 +56,66 @@ LONG SortedPosition(const ListBoxRows& rows, std::string_view text, bool ascendi
     return low;
 }
 
-MRESULT InsertRow(Window& list, MPARAM mp1, MPARAM mp2)
+// Where a row given at `at` (a position, LIT_END or a LIT_SORT code) goes;
+// LIT_ERROR when the position is past the end.
+LONG InsertPosition(const ListBoxRows& rows, LONG at, std::string_view text)
 {
-    ListBoxRows& rows = list.view.rows;
-    const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
-    std::string_view value = text ? text : "";
-    LONG at = RowIndex(mp1, rows.Count());
     if (at == LIT_END)
-        at = rows.Count();
-    else if (at == LIT_SORTASCENDING || at == LIT_SORTDESCENDING)
-        at = SortedPosition(rows, value, at == LIT_SORTASCENDING);
-    else if (at < 0 || at > rows.Count())
-        return MRESULT(ULONG(LONG(LIT_ERROR)));
-    rows.Insert(at, value);
+        return rows.Count();
+    if (at == LIT_SORTASCENDING || at == LIT_SORTDESCENDING)
+        return SortedPosition(rows, text, at == LIT_SORTASCENDING);
+    if (at < 0 || at > rows.Count())
+        return LIT_ERROR;
+    return at;
+}
+
+void InsertAt(Window& list, LONG at, std::string_view text)
+{
+    list.view.rows.Insert(at, text);
     if (list.view.selection >= at)
         ++list.view.selection;
+}
+
+MRESULT InsertRow(Window& list, MPARAM mp1, MPARAM mp2)
+{
+    const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
+    std::string_view value = text ? text : "";
+    LONG at = InsertPosition(list.view.rows, RowIndex(mp1, list.view.rows.Count()), value);
+    if (at == LIT_ERROR)
+        return MRESULT(ULONG(LONG(LIT_ERROR)));
+    InsertAt(list, at, value);
     NoteChange(list, ChangeRows);
     return MRESULT(ULONG(at));
+}
+
+// Many rows in one message, as LM_INSERTITEM would put them one after the
+// other; a list of a million rows is filled without a message for each. A
+// missing text, or a missing list of texts, is an empty row. Returns how many
+// rows went in: none when the position is past the end.
+MRESULT InsertRows(Window& list, MPARAM mp1, MPARAM mp2)
+{
+    const auto* info = static_cast<const LBOXINFO*>(PVOIDFROMMP(mp1));
+    const auto* texts = static_cast<const PCSZ*>(PVOIDFROMMP(mp2));
+    if (info == nullptr)
+        return 0;
+    LONG given = info->lItemIndex;
+    bool sorted = given == LIT_SORTASCENDING || given == LIT_SORTDESCENDING;
+    LONG at = 0;
+    ULONG inserted = 0;
+    for (; inserted < info->ulItemCount; ++inserted) {
+        std::string_view value = texts && texts[inserted] ? texts[inserted] : "";
+        // Unsorted rows keep their order: each goes after the one before it.
+        if (sorted || inserted == 0)
+            at = InsertPosition(list.view.rows, given, value);
+        else
+            ++at;
+        if (at == LIT_ERROR)
+            break;
+        InsertAt(list, at, value);
+    }
+    if (inserted > 0)
+        NoteChange(list, ChangeRows);
+    return MRESULT(inserted);
 }
 
 void MoveSelection(Window& list, USHORT virtualKey)
@@ -231,6 +274,8 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     switch (msg) {
     case LM_INSERTITEM:
         return InsertRow(*window, mp1, mp2);
+    case LM_INSERTMULTITEMS:
+        return InsertRows(*window, mp1, mp2);
     case LM_QUERYITEMCOUNT:
         return MRESULT(ULONG(count));
     case LM_SELECTITEM: {

@@ -5,6 +5,8 @@
 // rows. The special indexes (LIT_END, LIT_NONE, LIT_FIRST, LIT_SORTASCENDING)
 // may be given as 16-bit values as long as the list holds fewer rows than the
 // value reads as a number; in longer lists give them as 32-bit values.
+// LM_INSERTMULTITEMS puts many rows in with one message, as that many
+// LM_INSERTITEMs would, and returns how many went in.
 // Every change of the selection, by the program or the user, sends
 // WM_CONTROL LN_SELECT to the owner; Enter or a double-click sends LN_ENTER.
 //

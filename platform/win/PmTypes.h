@@ -306,6 +306,7 @@ constexpr ULONG LM_QUERYITEMTEXTLENGTH = 0x0167;
 constexpr ULONG LM_QUERYITEMTEXT = 0x0168;
 constexpr ULONG LM_QUERYTOPINDEX = 0x016D;
 constexpr ULONG LM_DELETEALL = 0x016E;
+constexpr ULONG LM_INSERTMULTITEMS = 0x0181;
 constexpr SHORT LIT_ERROR = -3;
 constexpr SHORT LIT_MEMERROR = -2;
 constexpr SHORT LIT_NONE = -1;
@@ -313,6 +314,14 @@ constexpr SHORT LIT_FIRST = -1;
 constexpr SHORT LIT_END = -1;
 constexpr SHORT LIT_SORTASCENDING = -2;
 constexpr SHORT LIT_SORTDESCENDING = -3;
+// LM_INSERTMULTITEMS: where the rows go (a position, LIT_END or a LIT_SORT
+// code) and how many there are; mp2 points to that many texts.
+struct LBOXINFO {
+    LONG lItemIndex = LIT_END;
+    ULONG ulItemCount = 0;
+    ULONG reserved = 0;
+    ULONG reserved2 = 0;
+};
 constexpr USHORT LN_SELECT = 1;
 constexpr USHORT LN_SETFOCUS = 2;
 constexpr USHORT LN_KILLFOCUS = 3;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,4 +57,46 @@ TEST(TextDecoding, CutsOnlyBetweenCharacters)
     };
     for (const Case& c : cases)
         EXPECT_EQ(WholeCharacters(c.text, c.room, c.encoding), c.whole) << c.what;
+}
+
+TEST(TextDecoding, KnowsTheTextsThatDecodeToThemselves)
+{
+    // What decoding the text and writing it out as UTF-8 gives, the long way.
+    auto decoded = [](const std::string& text, E encoding) {
+        std::vector<char32_t> characters(text.size());
+        std::size_t count = DecodeCodePoints(text, encoding, characters.data());
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i) {
+            unsigned char bytes[4];
+            out.append(reinterpret_cast<const char*>(bytes), EncodeUtf8(characters[i], bytes));
+        }
+        return out;
+    };
+    std::string everyAscii;
+    for (int b = 0; b < 0x80; ++b)
+        everyAscii += static_cast<char>(b);
+    struct Case {
+        const char* what;
+        std::string text;
+        E encoding;
+        bool itself;
+    } cases[] = {
+        { "nothing", "", E::Windows1252, true },
+        { "ASCII in Windows-1252", everyAscii, E::Windows1252, true },
+        { "ASCII in UTF-8", everyAscii, E::Utf8, true },
+        { "ASCII in ANSEL", everyAscii, E::Ansel, true },
+        { "UTF-8 letters of two, three and four bytes", "M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80",
+            E::Utf8, true },
+        { "UTF-8: a stray byte", "M\xFCller", E::Utf8, false },
+        { "UTF-8: a sequence cut short", "ab\xE2\x82", E::Utf8, false },
+        { "UTF-8: an overlong form", "\xC0\xAF", E::Utf8, false },
+        { "UTF-8: a surrogate", "\xED\xA0\x80", E::Utf8, false },
+        { "Windows-1252: a letter above ASCII", "M\xFCller", E::Windows1252, false },
+        { "Windows-1252: valid UTF-8 is still Windows-1252", "M\xC3\xBCller", E::Windows1252, false },
+        { "ANSEL: an accent", "M\xE8uller", E::Ansel, false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodesToItself(c.text, c.encoding), c.itself) << c.what;
+        EXPECT_EQ(decoded(c.text, c.encoding) == c.text, c.itself) << c.what;
+    }
 }

@@ -1,6 +1,10 @@
 // The dialogs: the selection lists, the About box and the file dialog's help.
 #include "tests/shell/ShellFixture.h"
 
+#include <algorithm>
+
+#include "engine/TextDecoding.h"
+
 namespace {
 
 // The rows a list box of an open dialog shows.
@@ -198,4 +202,46 @@ TEST_F(ShellTest, TheListsShowLabelsInTheFilesOwnLetters)
         ASSERT_FALSE(rows.empty()) << c.row;
         EXPECT_EQ(rows.back(), c.row);
     }
+}
+
+TEST_F(ShellTest, ALongListShowsEveryLabelDecodedInNameOrder)
+{
+    // More persons than the list is filled with at a time, their names plain,
+    // in valid UTF-8 and with a byte UTF-8 does not have.
+    const char* surnames[] = { "Smith", "M\xC3\xBCller", "M\xFCller", "\xC3\x98stby" };
+    std::string file = "0 HEAD\n1 CHAR UTF-8\n";
+    constexpr int persons = 10000;
+    for (int i = 0; i < persons; ++i)
+        file += "0 @I" + std::to_string(i) + "@ INDI\n1 NAME Given" + std::to_string(i) + " /"
+            + surnames[i % 4] + "/\n";
+    file += "0 TRLR\n";
+    Start(Write("many.ged", file));
+    std::vector<std::string> rows;
+    backend().Then([&] {
+        HWND dialog = HeadlessOpenDialog(IDD_SELECTNAME);
+        if (!dialog)
+            return false;
+        rows = Rows(dialog, IDC_NAMELIST);
+        WinInputButton(WinWindowFromID(dialog, DID_CANCEL));
+        return true;
+    });
+    Command(IDM_BYNAME);
+    ASSERT_EQ(rows.size(), std::size_t(persons));
+    ASSERT_EQ(PersonIndexCount, ULONG(persons));
+    for (ULONG n = 0; n < PersonIndexCount; ++n) {
+        // Each label decoded on its own, the long way.
+        std::string label(RecordTable[PersonIndex[n]].label.view());
+        std::vector<char32_t> characters(label.size());
+        std::size_t count = DecodeCodePoints(label, DisplayEncoding::Utf8, characters.data());
+        std::string shown;
+        for (std::size_t i = 0; i < count; ++i) {
+            unsigned char bytes[4];
+            shown.append(reinterpret_cast<const char*>(bytes), EncodeUtf8(characters[i], bytes));
+        }
+        ASSERT_EQ(rows[n], shown) << "row " << n;
+    }
+    // The stray byte reads as Windows-1252: both spellings show the same letter.
+    std::size_t muller = std::count_if(rows.begin(), rows.end(),
+        [](const std::string& row) { return row.rfind("M\xC3\xBCller, ", 0) == 0; });
+    EXPECT_EQ(muller, std::size_t(persons / 2));
 }

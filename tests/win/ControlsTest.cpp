@@ -70,6 +70,44 @@ TEST_F(Controls, ListRowsGoWhereTheyAreInsertedAndSelectionNotifies)
     EXPECT_EQ(Selection(list), LIT_NONE);
 }
 
+TEST_F(Controls, ManyRowsGoInWithOneMessageAsOneByOne)
+{
+    HWND owner
+        = WinCreateWindow(HWND_DESKTOP, "LOG", "", 0, 0, 0, 200, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+    HWND list = MakeList(owner);
+    auto insert = [&](LONG at, std::vector<PCSZ> texts) {
+        LBOXINFO where;
+        where.lItemIndex = at;
+        where.ulItemCount = ULONG(texts.size());
+        return LONG(ULONG(WinSendMsg(list, LM_INSERTMULTITEMS, MPFROMP(&where), MPFROMP(texts.data()))));
+    };
+    auto rows = [&] {
+        std::vector<std::string> shown;
+        const WindowView* view = WinQueryView(list);
+        for (LONG row = 0; row < view->rows.Count(); ++row)
+            shown.emplace_back(view->rows.Text(row));
+        return shown;
+    };
+    EXPECT_EQ(insert(LIT_END, { "b", "f" }), 2);
+    WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(1), TRUE);
+    EXPECT_EQ(insert(1, { "c", nullptr, "e" }), 3);
+    EXPECT_EQ(insert(0, { "a" }), 1);
+    EXPECT_EQ(rows(), (std::vector<std::string> { "a", "b", "c", "", "e", "f" }));
+    EXPECT_EQ(Selection(list), 5) << "the selected row moves down with the rows put before it";
+    WinSendMsg(list, LM_DELETEALL, 0, 0);
+    EXPECT_EQ(insert(LIT_END, { "a", "c" }), 2);
+    EXPECT_EQ(insert(LIT_SORTASCENDING, { "d", "b" }), 2) << "each sorted row finds its own place";
+    EXPECT_EQ(rows(), (std::vector<std::string> { "a", "b", "c", "d" }));
+    EXPECT_EQ(insert(9, { "x" }), 0) << "a position past the end takes nothing";
+    EXPECT_EQ(insert(LIT_END, {}), 0);
+    EXPECT_EQ(WinSendMsg(list, LM_INSERTMULTITEMS, 0, 0), 0u);
+    LBOXINFO blanks;
+    blanks.ulItemCount = 2;
+    EXPECT_EQ(WinSendMsg(list, LM_INSERTMULTITEMS, MPFROMP(&blanks), 0), 2u) << "no texts: empty rows";
+    EXPECT_EQ(rows().size(), 6u);
+    EXPECT_EQ(rows().back(), "");
+}
+
 TEST_F(Controls, AMillionRowsFitAndKeepTheirOrder)
 {
     HWND owner
