@@ -279,6 +279,15 @@ struct Grower {
         candidates.push_back(AddPerson(male, birthYear, RandomSurname(), -1));
     }
 
+    // The sex is drawn before the year, in one fixed order, so that a seed gives
+    // the same file whichever compiler built the generator.
+    void AddRandomFounder(int firstYear, int span, bool male)
+    {
+        bool chance = random.Chance(50);
+        int year = firstYear + random.Between(0, span);
+        AddFounder(year, chance || male);
+    }
+
     void Grow()
     {
         std::uint32_t founders = options.sample ? 4 : std::max<std::uint32_t>(1, options.persons / 120);
@@ -286,7 +295,7 @@ struct Grower {
         int firstYear = options.sample ? 1770 : 1720;
         int span = options.sample ? 20 : 120;
         for (std::uint32_t n = 0; n < founders; ++n)
-            AddFounder(firstYear + random.Between(0, span), random.Chance(50) || n == 0);
+            AddRandomFounder(firstYear, span, n == 0);
         if (options.sample) {
             // The eldest of the parish marries three times, so that the sample shows
             // a person with several families.
@@ -296,7 +305,7 @@ struct Grower {
         std::size_t next = 0;
         while (Room() > 0) {
             if (next == candidates.size())
-                AddFounder(firstYear + random.Between(0, span), random.Chance(50));
+                AddRandomFounder(firstYear, span, false);
             std::uint32_t who = candidates[next++];
             int marriages = options.sample && who == 0 ? 3 : MarriagesFor(population.persons[who]);
             MarryCandidate(who, marriages);
