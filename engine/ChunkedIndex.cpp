@@ -55,14 +55,18 @@ struct ChunkReader {
 };
 
 // Returns false, with line.offset set, when the read fails or no bytes are left.
+// Without everyValue the line is skimmed when the index skims lines.
 bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool everyValue)
 {
+    // A chunk that ends on a skimmed line leaves it as the full take does.
+    ULONG last = line.offset;
     for (int pass = 0; pass < 2; ++pass) {
         ULONG end = reader.bufferStart + reader.bufferLength;
         bool inside = reader.filled && reader.position >= reader.bufferStart && reader.position <= end;
         if (!inside || (end - reader.position < LineTextLength + 1 && !reader.bufferHasEnd)) {
             ULONG got = 0;
             if (DosReadAt(GedFile, reader.position, reader.buffer, ReadSize, &got) != NO_ERROR) {
+                RestoreSkimmedLine(line, last);
                 line.offset = reader.position;
                 reader.filled = false;
                 return false;
@@ -82,11 +86,13 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool everyValue)
             continue;
         }
         if (readable == 0) {
+            RestoreSkimmedLine(line, last);
             line.endOfFile = true;
             return false;
         }
         ULONG got = std::min(readable, LineTextLength + 1);
-        reader.position = TakeGedLine(line, bytes, got, readable, everyValue);
+        reader.position = !everyValue && IndexSkimsLines ? SkimGedLine(line, bytes, got, readable)
+                                                         : TakeGedLine(line, bytes, got, readable, everyValue);
         return true;
     }
     return false;

@@ -422,7 +422,8 @@ void IndexLines()
     while (CurrentLine.tag != "TRLR" && !CurrentLine.endOfFile) {
         if (StopRequested())
             return;
-        if (!ReadGedLine())
+        // Lines below level 0 are needed only while a person's label is looked for.
+        if (!ReadGedLine(IndexSkimsLines && !LabelSearch.Looking()))
             break;
         bool ownLevelZero = CurrentLine.level == 0 && !CurrentLine.repeated;
         if (!ownLevelZero) {

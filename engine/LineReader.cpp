@@ -14,6 +14,7 @@
 #include "shell/ErrorNumberBox.h"
 
 GedLine CurrentLine;
+bool IndexSkimsLines = true;
 
 namespace {
 
@@ -219,6 +220,101 @@ ULONG FindLineEnd(const char* bytes, ULONG length, char* text)
     return length;
 }
 
+// The index FindLineEnd returns, without copying the bytes.
+ULONG FindTextEnd(const char* bytes, ULONG length)
+{
+    ULONG i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        std::uint64_t low = (word - Ones * 14) & ~word & Highs;
+        while (low) {
+            ULONG at = i + ULONG(__builtin_ctzll(low) / 8);
+            if (EndsText(bytes[at], at))
+                return at;
+            low &= low - 1;
+        }
+    }
+    for (; i < length; ++i) {
+        if (EndsText(bytes[i], i))
+            return i;
+    }
+    return length;
+}
+
+// Where the line whose text ends at end begins the next one: past its CR, its
+// LF, or its LF and the CR after it; past the bytes read when a zero ended it.
+inline ULONG NextLineAt(ULONG offset, const char* bytes, ULONG end, ULONG length, ULONG got)
+{
+    ULONG next = offset + end;
+    if (end < length) {
+        ++next;
+        if (bytes[end] == '\n' && end + 1 < got && bytes[end + 1] == '\r')
+            ++next;
+        // A zero byte ends the text but not the line: the bytes read after it are passed over.
+        if (bytes[end] == '\0')
+            next = offset + length;
+    }
+    return next;
+}
+
+// The skim of a plain line: a level of 1 to 999999 in digits, a first word
+// without an @ that is not TRLR, perhaps more words. It stores what the full
+// parse stores for a later line: the level, the first two words, that the first
+// has no @, the tag; the id stays, since the tag is the first word. False for
+// any other line, which is then parsed in full (the words and tag it may have
+// written then are written again).
+bool SkimText(GedLine& line, const char* s, ULONG length, ULONG readable)
+{
+    ULONG i = 0;
+    while (i < length && IsBlank(s[i]))
+        ++i;
+    if (i == length || s[i] < '1' || s[i] > '9')
+        return false;
+    ULONG digits = i;
+    LONG level = 0;
+    for (; i < length && IsDigit(s[i]); ++i)
+        level = level * 10 + (s[i] - '0');
+    if (i - digits > 6)
+        return false;
+    while (i < length && IsBlank(s[i]))
+        ++i;
+    // A line of only a level keeps the tag of a line before it.
+    if (i == length)
+        return false;
+    char* first = line.words[0].data();
+    ULONG end = CopyWord(s, i, length, readable, first);
+    ULONG size = end - i;
+    first[size] = '\0';
+    if (HasAt(s, i, size, readable))
+        return false;
+    std::uint64_t tag = StoreTag(line.tag, i + 8 <= readable ? s + i : first, size);
+    if (tag == TrlrBits && size == 4)
+        return false;
+    line.wordLengths[0] = size;
+    int items = 2;
+    for (i = end; i < length && IsBlank(s[i]); ++i)
+        ;
+    if (i < length) {
+        char* second = line.words[1].data();
+        end = CopyWord(s, i, length, readable, second);
+        second[end - i] = '\0';
+        line.wordLengths[1] = end - i;
+        items = 3;
+        for (i = end; i < length && IsBlank(s[i]); ++i)
+            ;
+        // The third word is read only by the line that stores it.
+        if (i < length)
+            items = 4;
+    }
+    line.level = level;
+    line.items = items;
+    line.firstWordHasAt = false;
+    line.value[0] = '\0';
+    line.repeated = false;
+    return true;
+}
+
 // The first place where word occurs in text; the tag is nearly always found
 // within the first few bytes, so a plain scan beats a general search.
 const char* FindWord(const char* text, std::size_t textLength, std::string_view word)
@@ -242,7 +338,14 @@ const char* FindWord(const char* text, std::size_t textLength, std::string_view 
 
 bool ReadGedLine()
 {
+    return ReadGedLine(false);
+}
+
+bool ReadGedLine(bool skim)
+{
     GedLine& line = CurrentLine;
+    // A pass that ends on a skimmed line leaves it as the full take does.
+    ULONG last = line.offset;
     // One byte more than a text holds, to see whether an LF at its end is followed by a CR.
     const char* bytes = nullptr;
     ULONG got = 0;
@@ -255,13 +358,13 @@ bool ReadGedLine()
         peeked = DosPeek(GedFile, LineTextLength + 1, &bytes, &got, &position);
         line.offset = position;
     }
-    if (peeked != NO_ERROR)
-        return false;
-    if (got == 0) {
-        line.endOfFile = true;
+    if (peeked != NO_ERROR || got == 0) {
+        RestoreSkimmedLine(line, last);
+        if (peeked == NO_ERROR)
+            line.endOfFile = true;
         return false;
     }
-    ULONG next = TakeGedLine(line, bytes, got, got, true);
+    ULONG next = skim ? SkimGedLine(line, bytes, got, got) : TakeGedLine(line, bytes, got, got, true);
     if (DosSetFilePtr(GedFile, next, FILE_BEGIN, &position) != NO_ERROR)
         ShowErrorNumber(203);
     return true;
@@ -276,16 +379,9 @@ ULONG TakeGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, b
         || (line.offset == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n');
     ULONG length = got < LineTextLength ? got : LineTextLength;
     ULONG end = FindLineEnd(bytes, length, line.text.data());
-    ULONG next = line.offset + end;
-    if (end < length) {
-        ++next;
-        if (bytes[end] == '\n' && end + 1 < got && bytes[end + 1] == '\r')
-            ++next;
-        // A zero byte ends the text but not the line: the bytes read after it are passed over.
-        if (bytes[end] == '\0')
-            next = line.offset + length;
-    }
+    ULONG next = NextLineAt(line.offset, bytes, end, length, got);
     line.text[end] = '\0';
+    line.skimmed = false;
     line.textLength = end;
     line.continuesAt = end == LineTextLength ? line.offset + LineTextLength : NoPiece;
     line.pieceAt = continues ? line.offset : NoPiece;
@@ -296,14 +392,57 @@ ULONG TakeGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, b
     return next;
 }
 
-void ParseGedLine()
+ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable)
 {
-    if (CurrentLine.pieceAt == CurrentLine.offset) {
-        RepeatLine(CurrentLine);
+    bool continues = line.offset == line.pieceAt
+        || (line.offset == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n');
+    ULONG length = got < LineTextLength ? got : LineTextLength;
+    ULONG end = FindTextEnd(bytes, length);
+    if (!continues && !SkimText(line, bytes, end, readable))
+        return TakeGedLine(line, bytes, got, readable, true);
+    line.textLength = end;
+    line.continuesAt = end == LineTextLength ? line.offset + LineTextLength : NoPiece;
+    line.pieceAt = continues ? line.offset : NoPiece;
+    if (continues)
+        RepeatLine(line);
+    line.skimmed = true;
+    return NextLineAt(line.offset, bytes, end, length, got);
+}
+
+namespace {
+
+// Parses the line again from its text, which then holds it whole.
+void ParseLineText(GedLine& line)
+{
+    if (line.pieceAt == line.offset) {
+        RepeatLine(line);
         return;
     }
-    CurrentLine.textLength = ULONG(std::strlen(CurrentLine.text.c_str()));
-    ParseText(CurrentLine, CurrentLine.text.c_str(), CurrentLine.textLength, true);
+    line.textLength = ULONG(std::strlen(line.text.c_str()));
+    ParseText(line, line.text.c_str(), line.textLength, true);
+}
+
+} // namespace
+
+void ParseGedLine()
+{
+    ParseLineText(CurrentLine);
+}
+
+void RestoreSkimmedLine(GedLine& line, ULONG offset)
+{
+    if (!line.skimmed)
+        return;
+    ULONG got = 0;
+    if (DosReadAt(GedFile, offset, line.text.data(), line.textLength, &got) != NO_ERROR)
+        got = 0;
+    line.text[got] = '\0';
+    line.skimmed = false;
+    // Parsing the line again leaves what parsing it once does: it stores all it reads.
+    ULONG at = line.offset;
+    line.offset = offset;
+    ParseLineText(line);
+    line.offset = at;
 }
 
 namespace {

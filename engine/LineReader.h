@@ -46,6 +46,10 @@ struct GedLine {
     // The offset of this line when it is such a continuing piece, so that the
     // piece read again from its offset is the same piece; NoPiece otherwise.
     ULONG pieceAt = NoPiece;
+    // True when the line was skimmed: text does not hold it, value was not looked
+    // for and the third word was not stored; everything a later line takes from
+    // it (level, id, tag, the first two words) is there.
+    bool skimmed = false;
 };
 
 extern GedLine CurrentLine;
@@ -58,6 +62,20 @@ void ParseGedLine();
 // the next line. Without everyValue the value of a line whose level is not 0 is
 // left empty, for readers that look only at level-0 values.
 ULONG TakeGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, bool everyValue);
+// TakeGedLine for a line whose own text and value nobody reads: a plain line
+// below level 0 ("1 BIRT", "2 DATE 1900") is only skimmed, every other line is
+// taken in full with every value. The line leaves the reader as the full take
+// would for every line after it.
+ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable);
+// Puts the text of a skimmed line back from the open file at offset, and parses
+// it, so that the line is as the full take leaves it; a line taken in full is
+// left alone. For the line a skimming pass ends on.
+void RestoreSkimmedLine(GedLine& line, ULONG offset);
+// ReadGedLine that skims the line when skim is set (see SkimGedLine).
+bool ReadGedLine(bool skim);
+// Whether the index skims the lines it does not need; the tests turn it off to
+// compare the skimming pass with the one that takes every line in full.
+extern bool IndexSkimsLines;
 
 // Whether the current line belongs to the record with this id: ids compare as
 // they are stored, cut to IdLength, so a long id still matches its own lines.

@@ -1,6 +1,7 @@
-// Indexing on several threads against the one pass over the lines: both run on
-// the same files, and the tables, the reader's state, the file position and the
-// last formatted name must agree byte for byte.
+// Indexing on several threads against the one pass over the lines, and the
+// passes that skim the lines the index does not need against the one that takes
+// every line in full: all run on the same files, and the tables, the reader's
+// state, the file position and the last formatted name must agree byte for byte.
 #include "engine/ChunkedIndex.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,7 @@ protected:
     {
         ChunkedIndexMinimumSize = 8u << 20;
         ChunkedIndexThreads = 0;
+        IndexSkimsLines = true;
         CloseGedFile();
         ReleaseIndexTables();
     }
@@ -137,25 +139,43 @@ protected:
         return Take();
     }
 
-    // Both ways agree for every number of chunks; returns the most chunks that counted.
+    static void ExpectSame(const Outcome& got, const Outcome& expected)
+    {
+        EXPECT_EQ(got.entries.size(), expected.entries.size());
+        EXPECT_TRUE(got.entries == expected.entries);
+        EXPECT_EQ(got.persons, expected.persons);
+        EXPECT_EQ(got.families, expected.families);
+        EXPECT_EQ(got.others, expected.others);
+        EXPECT_TRUE(got == expected) << "offset " << got.offset << "/" << expected.offset << " text ["
+                                     << got.text << "]/[" << expected.text << "] words [" << got.words[0]
+                                     << "] [" << got.words[1] << "]/[" << expected.words[0] << "] ["
+                                     << expected.words[1] << "] position " << got.position << "/"
+                                     << expected.position;
+    }
+
+    // The one pass that takes every line in full is the reference: the one pass
+    // that skims lines, and the chunks both ways for every number of them, agree
+    // with it. Returns the most chunks that counted.
     static unsigned ExpectSameOutcome(const std::string& path)
     {
+        IndexSkimsLines = false;
         Outcome expected = OneThread(path);
-        unsigned most = 0;
-        for (unsigned chunks : { 2u, 3u, 5u, 8u, 13u }) {
-            SCOPED_TRACE("chunks " + std::to_string(chunks));
-            unsigned used = 0;
-            Outcome got = InChunks(path, chunks, used);
-            EXPECT_EQ(got.entries.size(), expected.entries.size());
-            EXPECT_TRUE(got.entries == expected.entries);
-            EXPECT_EQ(got.persons, expected.persons);
-            EXPECT_EQ(got.families, expected.families);
-            EXPECT_EQ(got.others, expected.others);
-            EXPECT_TRUE(got == expected)
-                << "offset " << got.offset << "/" << expected.offset << " text [" << got.text << "]/["
-                << expected.text << "] position " << got.position << "/" << expected.position;
-            most = std::max(most, used);
+        IndexSkimsLines = true;
+        {
+            SCOPED_TRACE("one thread, skimming");
+            ExpectSame(OneThread(path), expected);
         }
+        unsigned most = 0;
+        for (bool skims : { false, true }) {
+            IndexSkimsLines = skims;
+            for (unsigned chunks : { 2u, 3u, 5u, 8u, 13u }) {
+                SCOPED_TRACE("chunks " + std::to_string(chunks) + (skims ? ", skimming" : ""));
+                unsigned used = 0;
+                ExpectSame(InChunks(path, chunks, used), expected);
+                most = std::max(most, used);
+            }
+        }
+        IndexSkimsLines = true;
         EXPECT_TRUE(WinRecordedMessageBoxes().empty());
         return most;
     }
@@ -298,6 +318,51 @@ TEST_F(ChunkedIndexTest, AgreesOnPersonLabelsFoundFurtherDownInEveryEncoding)
         }
     }
     LabelEncoding = DisplayEncoding::Windows1252;
+}
+
+// Lines of every shape below level 0 in records whose label is known or not
+// looked for: the lines the skimming pass only skims, and those it must take in
+// full because a later line takes something from them.
+std::string SkimmedShapes(int copies, const std::string& end)
+{
+    std::string lines;
+    for (int i = 0; i < copies; ++i) {
+        std::string n = std::to_string(i);
+        lines += "0 @F" + n + "@ FAM" + end + "1 HUSB @I" + n + "@" + end + "2 _X" + end;
+        // An id with no tag takes the second word of the last line that had one; a level alone keeps the tag.
+        lines += "1 @A" + n + "@" + end + "1" + end + "text with no level" + end + "2 DATE 1 JAN 1900" + end;
+        lines += "1 @B" + n + "@ _TAG value" + end + "2" + end + "1 MARR" + end + end + "   " + end;
+        lines += "0 @I" + n + "@ INDI Given /Label/" + end + "1 BIRT" + end + "2 DATE 2 FEB 1800" + end;
+        lines += "01 SEX M" + end + "+1 SEX F" + end + "-1 NOTE minus" + end + "1234567 DEEP" + end
+            + "99999999999 DEEPER" + end + "123456 LEVEL" + end;
+        lines += "   3   PLAC   Spaced   words  " + end + "\t2\tTAB\tx" + end + "1A GLUED" + end;
+        lines += "1 TRLRX" + end + "1 TRL" + end + "1 FAM@ILY x" + end + "1 N@" + end;
+        lines += "1 A_TAG_LONGER_THAN_THIRTY_ONE_CHARACTERS_FOR_SURE value" + end + "1" + end;
+        lines += "1 NOTE " + std::string(200, 'n') + end + "1 NOTE " + std::string(125, 'e') + end + "2 CONT x" + end;
+        lines += "0 @I" + n + "b@ INDI" + end + "1 SEX M" + end + "1 NAME Later" + n + " /Found/" + end
+            + "1 NOTE after the label" + end + "1 @C" + n + "@" + end;
+        lines += "0 @N" + n + "@ NOTE" + end + "1 CONC " + std::string(140, 'c') + end + "1 CONT" + end;
+    }
+    return lines;
+}
+
+TEST_F(ChunkedIndexTest, AgreesOnLinesSkimmedInEveryShapeAndOnEveryLastLine)
+{
+    for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
+        SCOPED_TRACE(std::string(end) == "\n\r" ? "LF CR" : end);
+        std::string body = "0 HEAD" + std::string(end) + SkimmedShapes(100, end);
+        EXPECT_GT(ExpectSameOutcome(folder.Write("shapes.ged", body + "0 TRLR" + end)), 1u);
+        // A tag TRLR below level 0 ends the index as well.
+        ExpectSameOutcome(folder.Write("low.ged", body + "2 TRLR" + end + SkimmedShapes(3, end)));
+        // The last line is read in full or skimmed, with or without its end.
+        for (const std::string& last : { std::string("1 SEX M"), "1 SEX M" + std::string(end),
+                 std::string("2 DATE 1 JAN 1900"), "1 NOTE " + std::string(200, 'n'),
+                 "1 NOTE " + std::string(125, 'e'), std::string("text"), std::string("1 @X@"),
+                 std::string("1"), "1 SEX" + std::string(end) + end }) {
+            SCOPED_TRACE(last);
+            ExpectSameOutcome(folder.Write("last.ged", body + last));
+        }
+    }
 }
 
 TEST_F(ChunkedIndexTest, AgreesWhenTheFileIsAllOneLineOrAllBlank)
