@@ -346,7 +346,7 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
 {
     ULONG fileSize = 0;
     unsigned threads
-        = ChunkedIndexThreads ? ChunkedIndexThreads : std::min(std::thread::hardware_concurrency(), 12u);
+        = ChunkedIndexThreads ? ChunkedIndexThreads : IndexThreadCount();
     if (DosQueryFileSize(GedFile, &fileSize) != NO_ERROR || fileSize < ChunkedIndexMinimumSize || threads < 2
         || RecordTableRoom() <= fileSize || RecordTableCount != 0)
         return ChunkedResult::NotDone;

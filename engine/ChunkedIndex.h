@@ -17,8 +17,7 @@ enum class ChunkedResult { NotDone, Done, Stopped };
 ChunkedResult IndexInChunks(bool (*stopRequested)());
 
 // Files smaller than this are indexed on one thread; a larger one is indexed by
-// this many threads (0: as many as the machine has processors, at most 12),
-// four chunks for each. Tests lower the first to cut small files, and set the second.
+// this many threads (0: IndexThreadCount()), four chunks for each. Tests lower the first to cut small files, and set the second.
 extern ULONG ChunkedIndexMinimumSize;
 extern unsigned ChunkedIndexThreads;
 // How many chunks the last IndexInChunks that returned Done used.

@@ -514,7 +514,7 @@ void IndexThread(ULONG)
 bool SortPersons(StopCheck stop)
 {
     if (PersonIndexCount >= 2) {
-        unsigned helpers = std::min(std::thread::hardware_concurrency(), 12u);
+        unsigned helpers = IndexThreadCount();
         bool onThreads
             = PersonIndexCount >= ManyPersons && helpers >= 2 && SortPersonsOnThreads(helpers, stop);
         std::vector<SortKey> keys(onThreads ? 0 : PersonIndexCount);

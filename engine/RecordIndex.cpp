@@ -2,6 +2,8 @@
 // a time as they fill, and looked up by id through hash tables built at the end.
 #include "engine/RecordIndex.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -282,7 +284,7 @@ bool BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count, StopCheck sto
         }
         std::memset(&lookup.slots[done], 0, std::min<std::size_t>(StopInterval * 64, size - done) * sizeof(ULONG));
     }
-    unsigned threads = count >= ManyIds ? std::min(std::thread::hardware_concurrency(), 12u) : 1;
+    unsigned threads = count >= ManyIds ? IndexThreadCount() : 1;
     std::vector<std::thread> helpers;
     ULONG share = count / std::max(threads, 1u) + 1;
     ULONG hashed = 0;
@@ -629,4 +631,13 @@ IdText IdBlank(std::string_view id)
         shown[length - 1] = ' ';
     }
     return shown;
+}
+
+unsigned IndexThreadCount()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int usable = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    unsigned processors = usable > 0 ? unsigned(usable) : std::thread::hardware_concurrency();
+    return std::clamp(processors, 1u, 12u);
 }

@@ -97,6 +97,11 @@ extern IdLookup PersonIdLookup;
 extern IdLookup FamilyIdLookup;
 extern IdLookup OtherIdLookup;
 // Asked now and then while a long piece of work runs; true ends the work early.
+// How many threads the index shares its work among: as many as the processors
+// this process may run on (a program kept to one core by taskset starts no
+// helpers), at most 12.
+unsigned IndexThreadCount();
+
 using StopCheck = bool (*)();
 // Long pieces of work look at the stop request once every this many items, so
 // that a stop is seen within a few milliseconds wherever it comes.

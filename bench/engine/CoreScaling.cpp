@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/FileOpening.h"
+#include "engine/RecordIndex.h"
 
 namespace {
 
@@ -214,9 +215,8 @@ void MeasureCoreScaling(
         std::printf("cores: unavailable\n");
         return;
     }
-    // The engine sizes its helper threads on this count, not on the cores it
-    // is kept to: with fewer cores its threads take turns on them.
-    std::printf("engine_sees_processors: %u processors\n", std::thread::hardware_concurrency());
+    // The engine sizes its helper threads on the cores it is kept to, at most 12.
+    std::printf("engine_threads: %u threads\n", IndexThreadCount());
     std::printf("cores_runs: %u runs\n", runs);
     std::vector<unsigned> coreCounts;
     for (unsigned cores : { 1u, 2u, 4u, all })

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <string>
@@ -205,6 +208,29 @@ TEST_F(RecordIndexTest, LongRecordTagsLiveBesideTheTable)
     expectTags();
     RenewIndexTables(1000);
     EXPECT_TRUE(LongRecordTags.empty());
+}
+
+// A process kept to fewer cores (as taskset keeps it) shares the index's work
+// among that many threads; the mask is the calling thread's, put back after.
+TEST(IndexThreadCountTest, FollowsTheCoresTheProcessMayRunOn)
+{
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &before))
+            allowed.push_back(cpu);
+    EXPECT_EQ(IndexThreadCount(), std::min(unsigned(allowed.size()), 12u));
+    for (std::size_t cores = 1; cores <= std::min<std::size_t>(allowed.size(), 2); ++cores) {
+        cpu_set_t kept;
+        CPU_ZERO(&kept);
+        for (std::size_t i = 0; i < cores; ++i)
+            CPU_SET(allowed[i], &kept);
+        ASSERT_EQ(sched_setaffinity(0, sizeof kept, &kept), 0);
+        EXPECT_EQ(IndexThreadCount(), unsigned(cores));
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 }
 
 TEST(IdBlankTest, BlanksTheFirstAndLastCharacters)
