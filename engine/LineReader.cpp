@@ -258,6 +258,34 @@ inline ULONG NextLineAt(ULONG offset, const char* bytes, ULONG end, ULONG length
     return next;
 }
 
+// Whether the word at i is shorter than eight bytes, ends the text or is
+// followed by a blank, and holds no @; then size gets its length and bits its
+// bytes with zeros after them, as StoreTag packs them. Eight bytes from i are readable.
+inline bool ShortWord(const char* s, ULONG i, ULONG length, ULONG readable, ULONG& size, std::uint64_t& bits)
+{
+    if (i + 8 > readable)
+        return false;
+    std::uint64_t chunk;
+    std::memcpy(&chunk, s + i, 8);
+    // The lowest byte below 0x21 is marked exactly; so is the lowest @.
+    std::uint64_t low = (chunk - Ones * 0x21) & ~chunk & Highs;
+    if (!low)
+        return false;
+    ULONG at = ULONG(__builtin_ctzll(low) / 8);
+    ULONG left = length - i;
+    if (at < left && !IsBlank(s[i + at]))
+        return false;
+    size = at < left ? at : left;
+    if (size == 0 || size >= 8)
+        return false;
+    std::uint64_t mask = ~std::uint64_t(0) >> (64 - 8 * size);
+    std::uint64_t x = chunk ^ (Ones * '@');
+    if ((x - Ones) & ~x & Highs & mask)
+        return false;
+    bits = chunk & mask;
+    return true;
+}
+
 // The skim of a plain line: a level of 1 to 999999 in digits, a first word
 // without an @ that is not TRLR, perhaps more words. It stores what the full
 // parse stores for a later line: the level, the first two words, that the first
@@ -283,12 +311,22 @@ bool SkimText(GedLine& line, const char* s, ULONG length, ULONG readable)
     if (i == length)
         return false;
     char* first = line.words[0].data();
-    ULONG end = CopyWord(s, i, length, readable, first);
-    ULONG size = end - i;
-    first[size] = '\0';
-    if (HasAt(s, i, size, readable))
-        return false;
-    std::uint64_t tag = StoreTag(line.tag, i + 8 <= readable ? s + i : first, size);
+    ULONG end = 0;
+    ULONG size = 0;
+    std::uint64_t tag = 0;
+    if (ShortWord(s, i, length, readable, size, tag)) {
+        // A tag of up to seven characters, nearly every one, is looked at in one go.
+        end = i + size;
+        std::memcpy(first, &tag, 8);
+        std::memcpy(line.tag.data(), &tag, 8);
+    } else {
+        end = CopyWord(s, i, length, readable, first);
+        size = end - i;
+        first[size] = '\0';
+        if (HasAt(s, i, size, readable))
+            return false;
+        tag = StoreTag(line.tag, i + 8 <= readable ? s + i : first, size);
+    }
     if (tag == TrlrBits && size == 4)
         return false;
     line.wordLengths[0] = size;
