@@ -191,10 +191,11 @@ inline bool EndsText(char c, ULONG at)
     return c == '\r' || c == '\0' || (c == '\n' && at > 0);
 }
 
-// Copies bytes into text up to the first byte that ends the text (a CR, a zero,
-// or an LF that is not the first byte) and returns its index, or length when
-// none does. Eight bytes are looked at at a time, since lines are read by the million.
-ULONG FindLineEnd(const char* bytes, ULONG length, char* text)
+// The index of the first byte that ends the text (a CR, a zero, or an LF that
+// is not the first byte), or length when none does; with a text to fill, the
+// bytes before it are copied there. Eight bytes are looked at at a time, since
+// lines are read by the million.
+ULONG FindLineEnd(const char* bytes, ULONG length, char* text = nullptr)
 {
     constexpr std::uint64_t Ones = 0x0101010101010101ull;
     constexpr std::uint64_t Highs = 0x8080808080808080ull;
@@ -202,7 +203,8 @@ ULONG FindLineEnd(const char* bytes, ULONG length, char* text)
     for (; i + 8 <= length; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes + i, 8);
-        std::memcpy(text + i, &word, 8);
+        if (text)
+            std::memcpy(text + i, &word, 8);
         // Marks every byte below 14 (and perhaps some after one); each is checked.
         std::uint64_t low = (word - Ones * 14) & ~word & Highs;
         while (low) {
@@ -213,29 +215,8 @@ ULONG FindLineEnd(const char* bytes, ULONG length, char* text)
         }
     }
     for (; i < length; ++i) {
-        text[i] = bytes[i];
-        if (EndsText(bytes[i], i))
-            return i;
-    }
-    return length;
-}
-
-// The index FindLineEnd returns, without copying the bytes.
-ULONG FindTextEnd(const char* bytes, ULONG length)
-{
-    ULONG i = 0;
-    for (; i + 8 <= length; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        std::uint64_t low = (word - Ones * 14) & ~word & Highs;
-        while (low) {
-            ULONG at = i + ULONG(__builtin_ctzll(low) / 8);
-            if (EndsText(bytes[at], at))
-                return at;
-            low &= low - 1;
-        }
-    }
-    for (; i < length; ++i) {
+        if (text)
+            text[i] = bytes[i];
         if (EndsText(bytes[i], i))
             return i;
     }
@@ -435,7 +416,7 @@ ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable)
     bool continues = line.offset == line.pieceAt
         || (line.offset == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n');
     ULONG length = got < LineTextLength ? got : LineTextLength;
-    ULONG end = FindTextEnd(bytes, length);
+    ULONG end = FindLineEnd(bytes, length);
     if (!continues && !SkimText(line, bytes, end, readable))
         return TakeGedLine(line, bytes, got, readable, true);
     line.textLength = end;
