@@ -1,7 +1,6 @@
-// The index made on several threads against the one made by the sequential
-// pass, on the same fuzzed bytes: the file is opened twice, once too small to
-// be cut and once with every file cut into chunks, and both indexes must agree
-// byte for byte.
+// The index made on several threads, and the one that skims the lines it does
+// not need, against the sequential pass that reads every line in full, on the
+// same fuzzed bytes: all three indexes must agree byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +9,7 @@
 #include "engine/ChunkedIndex.h"
 #include "engine/FileOpening.h"
 #include "engine/IndexThread.h"
+#include "engine/LineReader.h"
 #include "engine/RecordIndex.h"
 #include "platform/win/WinCore.h"
 #include "tests/fuzz/FuzzFile.h"
@@ -30,9 +30,10 @@ struct Index {
     bool operator==(const Index&) const = default;
 };
 
-Index OpenAndIndex(const FuzzFile& file, ULONG minimumSize)
+Index OpenAndIndex(const FuzzFile& file, ULONG minimumSize, bool skim)
 {
     ChunkedIndexMinimumSize = minimumSize;
+    IndexSkimsLines = skim;
     Index index;
     index.opened = OpenGedFile(file.path.c_str()) == 1;
     if (!index.opened)
@@ -59,9 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // Two threads, eight chunks: enough to meet every way chunks can meet.
     ChunkedIndexThreads = 2;
-    Index sequential = OpenAndIndex(file, 0xFFFFFFFFu);
-    Index chunked = OpenAndIndex(file, 1);
-    FUZZ_CHECK(sequential == chunked);
+    Index full = OpenAndIndex(file, 0xFFFFFFFFu, false);
+    Index skimmed = OpenAndIndex(file, 0xFFFFFFFFu, true);
+    Index chunked = OpenAndIndex(file, 1, true);
+    FUZZ_CHECK(full == skimmed);
+    FUZZ_CHECK(full == chunked);
     WinClearRecordedMessageBoxes();
     return 0;
 }
