@@ -281,11 +281,14 @@ bool SkimText(GedLine& line, const char* s, ULONG length, ULONG readable)
     if (i == length || s[i] < '1' || s[i] > '9')
         return false;
     ULONG digits = i;
-    LONG level = 0;
-    for (; i < length && IsDigit(s[i]); ++i)
-        level = level * 10 + (s[i] - '0');
+    while (i < length && IsDigit(s[i]))
+        ++i;
+    // A longer run of digits is a level only the full parse can judge.
     if (i - digits > 6)
         return false;
+    LONG level = 0;
+    for (ULONG d = digits; d < i; ++d)
+        level = level * 10 + (s[d] - '0');
     while (i < length && IsBlank(s[i]))
         ++i;
     // A line of only a level keeps the tag of a line before it.
