@@ -137,8 +137,8 @@ public:
         : list(list)
         , batchRows(batchRows)
         , batchCount((list.count + batchRows - 1) / batchRows)
-        , slots(2 * threads)
-        , ready(2 * threads, false)
+        , slots(std::max(2 * threads, 1u))
+        , ready(slots.size(), false)
     {
         // Without a thread of its own, the list is written where it is taken.
         try {
@@ -232,8 +232,9 @@ MRESULT FillSelectionList(const SelectionList& list, HWND hwnd)
     constexpr ULONG batchRows = 4096;
     HWND listBox = WinWindowFromID(hwnd, list.listBox);
     // The list box takes the rows on this thread alone, at a pace that two
-    // writers keep up with; more would only crowd the memory it writes to.
-    RowWriters writers(list, batchRows, list.count > batchRows ? 2 : 1);
+    // writers keep up with; more would only crowd the memory it writes to. A
+    // list of one batch is written here, without a thread.
+    RowWriters writers(list, batchRows, list.count > batchRows ? 2 : 0);
     for (ULONG b = 0; b < writers.Count(); ++b) {
         const RowBatch& batch = writers.Take(b);
         LBOXINFO where;
