@@ -90,6 +90,14 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool everyValue)
             line.endOfFile = true;
             return false;
         }
+        // Runs of lines the index only skims are passed over in one go.
+        if (!everyValue && IndexSkimsLines) {
+            ULONG passed = SkimPlainLines(line, reader.position, bytes, readable);
+            if (passed != reader.position) {
+                reader.position = passed;
+                return true;
+            }
+        }
         ULONG got = std::min(readable, LineTextLength + 1);
         reader.position = !everyValue && IndexSkimsLines ? SkimGedLine(line, bytes, got, readable)
                                                          : TakeGedLine(line, bytes, got, readable, everyValue);

@@ -271,8 +271,7 @@ inline bool ShortWord(const char* s, ULONG i, ULONG length, ULONG readable, ULON
 // without an @ that is not TRLR, perhaps more words. It stores what the full
 // parse stores for a later line: the level, the first two words, that the first
 // has no @, the tag; the id stays, since the tag is the first word. False for
-// any other line, which is then parsed in full (the words and tag it may have
-// written then are written again).
+// any other line, which is then left as it was.
 bool SkimText(GedLine& line, const char* s, ULONG length, ULONG readable)
 {
     ULONG i = 0;
@@ -294,25 +293,29 @@ bool SkimText(GedLine& line, const char* s, ULONG length, ULONG readable)
     // A line of only a level keeps the tag of a line before it.
     if (i == length)
         return false;
+    // Nothing is written before the line is known to be plain, so that a line
+    // found not to be leaves the reader as it was.
     char* first = line.words[0].data();
     ULONG end = 0;
     ULONG size = 0;
     std::uint64_t tag = 0;
     if (ShortWord(s, i, length, readable, size, tag)) {
         // A tag of up to seven characters, nearly every one, is looked at in one go.
+        if (tag == TrlrBits && size == 4)
+            return false;
         end = i + size;
         std::memcpy(first, &tag, 8);
         std::memcpy(line.tag.data(), &tag, 8);
     } else {
-        end = CopyWord(s, i, length, readable, first);
+        for (end = i; end < length && !IsBlank(s[end]); ++end)
+            ;
         size = end - i;
-        first[size] = '\0';
         if (HasAt(s, i, size, readable))
             return false;
+        CopyWord(s, i, length, readable, first);
+        first[size] = '\0';
         tag = StoreTag(line.tag, i + 8 <= readable ? s + i : first, size);
     }
-    if (tag == TrlrBits && size == 4)
-        return false;
     line.wordLengths[0] = size;
     int items = 2;
     for (i = end; i < length && IsBlank(s[i]); ++i)
@@ -429,6 +432,33 @@ ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable)
         RepeatLine(line);
     line.skimmed = true;
     return NextLineAt(line.offset, bytes, end, length, got);
+}
+
+ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG readable)
+{
+    ULONG at = 0;
+    // With this many bytes left, a take of the line sees all it would at any place in the file.
+    while (readable - at >= LineTextLength + 1 + 8) {
+        const char* s = bytes + at;
+        ULONG offset = position + at;
+        if (offset == line.pieceAt || (offset == line.continuesAt && s[0] != '\r' && s[0] != '\n'))
+            break;
+        ULONG end = FindLineEnd(s, LineTextLength);
+        if (end == LineTextLength || s[end] == '\0')
+            break;
+        ULONG before = line.offset;
+        line.offset = offset;
+        if (!SkimText(line, s, end, readable - at)) {
+            line.offset = before;
+            break;
+        }
+        line.textLength = end;
+        line.continuesAt = NoPiece;
+        line.pieceAt = NoPiece;
+        line.skimmed = true;
+        at = NextLineAt(offset, s, end, LineTextLength, LineTextLength + 1) - position;
+    }
+    return position + at;
 }
 
 namespace {

@@ -67,6 +67,14 @@ ULONG TakeGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, b
 // taken in full with every value. The line leaves the reader as the full take
 // would for every line after it.
 ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable);
+// Passes over the plain lines that follow one another from position, whose
+// bytes begin at bytes (readable of them): lines that SkimGedLine only skims,
+// that do not continue the line before, and that end at a CR or an LF within
+// the text. It stops before the first other line, and before a line that lies
+// too near the end of the readable bytes for a take to see it whole. Returns
+// the position of the line it stopped before (position itself when it passed
+// none), with line left as SkimGedLine leaves it after each line passed.
+ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG readable);
 // Puts the text of a skimmed line back from the open file at offset, and parses
 // it, so that the line is as the full take leaves it; a line taken in full is
 // left alone. For the line a skimming pass ends on.
