@@ -6,7 +6,9 @@
 //                   [--runs N] [--seed S] [--cancel N]
 //   kinscroll_bench --hostile [--cancel N]
 //
-// --threads N indexes on N threads (1: the one sequential pass).
+// --threads N indexes on N threads (1: the one sequential pass). --index-only
+// leaves out the figures on 1, 2, 4 and all processors and Select Name, for a
+// quick look at one change.
 //
 // It runs `wc -l` on the file twice as a child process (the first run warms the
 // page cache, so both programs read from memory), then opens the file with
@@ -97,6 +99,7 @@ struct Arguments {
     unsigned cancels = 0;
     bool hostile = false;
     unsigned threads = 0;
+    bool indexOnly = false;
 };
 
 int Usage()
@@ -106,7 +109,7 @@ int Usage()
         "       kinscroll_bench --generate PERSONS [--line-ends crlf|lf|cr] [--keep PATH] [--samples N]\n"
         "                       [--runs N] [--seed S] [--cancel N]\n"
         "       kinscroll_bench --hostile [--cancel N]\n"
-        "       any of them with --threads N\n");
+        "       any of them with --threads N, --index-only\n");
     return 2;
 }
 
@@ -129,6 +132,8 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments)
             arguments.seed = std::strtoull(argv[++i], nullptr, 10);
         else if (option == "--cancel" && hasValue)
             arguments.cancels = unsigned(std::strtoul(argv[++i], nullptr, 10));
+        else if (option == "--index-only")
+            arguments.indexOnly = true;
         else if (option == "--hostile")
             arguments.hostile = true;
         else if (option == "--threads" && hasValue)
@@ -402,13 +407,16 @@ int RunBenchmark(const Arguments& arguments)
     double wordCountTime = TimeWordCount(arguments.path, lines);
     if (wordCountTime >= 0)
         Count("wc_lines", lines, "lines");
-    MeasureCoreScaling(
-        arguments.path, std::max(arguments.runs, 5u), [](const std::string& path) { return IndexFile(path); },
-        [](const std::string& path) {
-            unsigned long long counted = 0;
-            return TimeWordCount(path, counted);
-        });
-    MeasureSelectName(arguments.path, std::max(arguments.runs, 3u));
+    if (!arguments.indexOnly) {
+        MeasureCoreScaling(
+            arguments.path, std::max(arguments.runs, 5u),
+            [](const std::string& path) { return IndexFile(path); },
+            [](const std::string& path) {
+                unsigned long long counted = 0;
+                return TimeWordCount(path, counted);
+            });
+        MeasureSelectName(arguments.path, std::max(arguments.runs, 3u));
+    }
 
     WinClearRecordedMessageBoxes();
     StepTimes steps;
