@@ -78,24 +78,48 @@ void RenewTable(TableNumber number, std::size_t bytes)
     table.committedPages = 1;
 }
 
-// Commits the next page; a table that cannot grow keeps its committed part and
+std::size_t CommittedBytes(TableNumber number)
+{
+    return std::size_t(Tables[number].committedPages) * PageSize;
+}
+
+// A table grows by steps that double its committed part, up to LargestStep at a
+// time, and never past its reservation: a large table takes a few dozen commits,
+// not one for every page. Committing backs nothing by itself, so memory still
+// grows only with the entries written.
+constexpr std::size_t LargestStep = std::size_t(2) << 20;
+
+std::size_t CommittedAfter(const TableStorage& table, std::size_t committed)
+{
+    return std::min(table.reservedBytes, committed + std::clamp(committed, PageSize, LargestStep));
+}
+
+// What a table has committed once it has grown step by step from its first
+// page until more than used bytes are committed; 0 when its reservation does
+// not hold that much.
+std::size_t CommittedBeyond(const TableStorage& table, std::size_t used)
+{
+    std::size_t committed = PageSize;
+    while (committed <= used && committed < table.reservedBytes)
+        committed = CommittedAfter(table, committed);
+    return committed > used ? committed : 0;
+}
+
+// Commits the next step; a table that cannot grow keeps its committed part and
 // the writers stop at its end.
 void CommitNextPage(TableNumber number)
 {
     TableStorage& table = Tables[number];
-    std::size_t committed = std::size_t(table.committedPages) * PageSize;
-    if (!table.base || committed + PageSize > table.reservedBytes
-        || DosSetMem(static_cast<char*>(table.base) + committed, PageSize, PAG_COMMIT | PAG_READ | PAG_WRITE)
+    std::size_t committed = CommittedBytes(number);
+    std::size_t grown = table.base ? CommittedAfter(table, committed) : committed;
+    if (grown == committed
+        || DosSetMem(static_cast<char*>(table.base) + committed, grown - committed,
+               PAG_COMMIT | PAG_READ | PAG_WRITE)
             != NO_ERROR) {
         ShowErrorNumber(Errors[number].grow);
         return;
     }
-    ++table.committedPages;
-}
-
-std::size_t CommittedBytes(TableNumber number)
-{
-    return std::size_t(Tables[number].committedPages) * PageSize;
+    table.committedPages = ULONG(grown / PageSize);
 }
 
 bool AddNumber(TableNumber number, ULONG* list, ULONG& count, ULONG entryNumber)
@@ -399,13 +423,6 @@ void DecommitBytes(TableNumber number, std::size_t from, std::size_t to)
         DosSetMem(static_cast<char*>(table.base) + first, last - first, PAG_DECOMMIT);
 }
 
-// The pages committed once count items of size bytes have been added one by
-// one: always more than the items fill, so that the next one has room.
-ULONG PagesAfterAdding(std::size_t count, std::size_t size)
-{
-    return ULONG(count * size / PageSize + 1);
-}
-
 } // namespace
 
 bool CommitRecordEntries(ULONG first, ULONG count)
@@ -424,15 +441,19 @@ bool SettleRecordTable(ULONG count, ULONG touched)
 {
     TableStorage& table = Tables[Records];
     // The entry after the last and one more byte must fit, as AddRecordEntry sees to.
-    std::size_t pages = PagesAfterAdding(std::size_t(count) + 1, sizeof(IndexEntry));
-    std::size_t kept = pages * PageSize;
-    if (kept > table.reservedBytes || !CommitBytes(Records, 0, kept))
+    std::size_t kept = CommittedBeyond(table, (std::size_t(count) + 1) * sizeof(IndexEntry));
+    if (kept == 0)
         return false;
+    // What lies past the last entry is decommitted and committed afresh, so that
+    // it reads as zeros without being written; only the last page is emptied by hand.
     std::size_t used = std::size_t(count) * sizeof(IndexEntry);
-    std::memset(static_cast<char*>(table.base) + used, 0, kept - used);
+    std::size_t whole = (used + PageSize - 1) / PageSize * PageSize;
     std::size_t end = std::max<std::size_t>((std::size_t(touched) + 1) * sizeof(IndexEntry), kept);
-    DecommitBytes(Records, kept, std::min(end + PageSize, table.reservedBytes));
-    table.committedPages = ULONG(pages);
+    DecommitBytes(Records, whole, std::min(end + PageSize, table.reservedBytes));
+    if (!CommitBytes(Records, 0, kept))
+        return false;
+    std::memset(static_cast<char*>(table.base) + used, 0, whole - used);
+    table.committedPages = ULONG(kept / PageSize);
     RecordTableCount = count;
     return true;
 }
@@ -441,15 +462,17 @@ bool AppendEntryNumbers(int list, const ULONG* numbers, ULONG count, ULONG base)
 {
     TableNumber number = list == 1 ? Persons : list == 2 ? Families : Others;
     ULONG& listCount = list == 1 ? PersonIndexCount : list == 2 ? FamilyIndexCount : OtherIndexCount;
-    ULONG* items = static_cast<ULONG*>(Tables[number].base);
+    TableStorage& table = Tables[number];
+    ULONG* items = static_cast<ULONG*>(table.base);
     std::size_t total = std::size_t(listCount) + count;
-    std::size_t pages = PagesAfterAdding(total, sizeof(ULONG));
-    if (pages * PageSize > Tables[number].reservedBytes || !CommitBytes(number, 0, pages * PageSize))
+    // As adding them one by one leaves it: committed beyond the last number.
+    std::size_t committed = CommittedBeyond(table, total * sizeof(ULONG));
+    if (committed == 0 || !CommitBytes(number, 0, committed))
         return false;
     for (ULONG i = 0; i < count; ++i)
         items[listCount + i] = numbers[i] + base;
     listCount = ULONG(total);
-    Tables[number].committedPages = std::max(Tables[number].committedPages, ULONG(pages));
+    table.committedPages = std::max(table.committedPages, ULONG(committed / PageSize));
     return true;
 }
 
@@ -459,8 +482,7 @@ void ForgetIndexTables(ULONG touched)
     TableNumber numbers[4] = { Records, Persons, Families, Others };
     for (TableNumber number : numbers) {
         TableStorage& table = Tables[number];
-        std::size_t end
-            = number == Records ? recordEnd : std::size_t(Tables[number].committedPages) * PageSize;
+        std::size_t end = std::max(CommittedBytes(number), number == Records ? recordEnd : 0);
         DecommitBytes(number, 0, std::min(end, table.reservedBytes));
         if (table.base && DosSetMem(table.base, PageSize, PAG_COMMIT | PAG_READ | PAG_WRITE) == NO_ERROR)
             table.committedPages = 1;

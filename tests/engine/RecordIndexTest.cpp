@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,15 +67,58 @@ TEST_F(RecordIndexTest, TablesGrowPageByPageAsTheyFill)
 
 TEST_F(RecordIndexTest, AFullTableStopsWithoutWritingPastItsMemory)
 {
-    // A file of 10 bytes reserves one page, whole: 53 entries of 76 bytes fit in it.
-    RenewIndexTables(10);
-    int added = 0;
-    while (added < 100 && AddPerson("@I@"))
-        ++added;
-    EXPECT_EQ(added, 53);
-    std::vector<MessageBoxRecord> boxes = WinRecordedMessageBoxes();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "632");
+    // The tables grow in steps; the last one ends where the reservation ends, so
+    // every whole entry or number that the reservation holds is written.
+    struct FullCase {
+        ULONG fileSize;
+        bool (*add)();
+        int fits;
+        const char* box;
+    };
+    const FullCase cases[] = {
+        // One page, whole: 53 entries of 76 bytes fit in it.
+        { 10, [] { return AddPerson("@I@"); }, 53, "632" },
+        // 5001 entries reserve 93 pages, which hold 5012 of them.
+        { 5000, [] { return AddPerson("@I@"); }, 5012, "632" },
+        // 5001 numbers reserve 5 pages, which hold 5120 of them.
+        { 5000, [] { return AddFamilyNumber(0); }, 5120, "631" },
+    };
+    for (const FullCase& full : cases) {
+        SCOPED_TRACE(full.fits);
+        WinClearRecordedMessageBoxes();
+        RenewIndexTables(full.fileSize);
+        int added = 0;
+        while (added < full.fits + 100 && full.add())
+            ++added;
+        EXPECT_EQ(added, full.fits);
+        std::vector<MessageBoxRecord> boxes = WinRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, full.box);
+    }
+}
+
+// Entries written anywhere in the table, as the indexing on several threads
+// writes them, leave nothing behind once the table is settled: every entry past
+// the kept ones starts empty as it is added.
+TEST_F(RecordIndexTest, ASettledTableReadsAsZerosPastItsEntries)
+{
+    RenewIndexTables(1000000);
+    constexpr ULONG Written = 60000;
+    ASSERT_TRUE(CommitRecordEntries(0, Written));
+    std::memset(static_cast<void*>(RecordTable), 0xAB, Written * sizeof(IndexEntry));
+    constexpr ULONG Kept = 10;
+    ASSERT_TRUE(SettleRecordTable(Kept, Written));
+    EXPECT_EQ(RecordTableCount, Kept);
+    EXPECT_EQ(RecordTable[Kept - 1].offset, 0xABABABABu);
+    for (ULONG n = Kept; n < Written + 1000; ++n) {
+        IndexEntry* entry = NextRecordEntry();
+        ASSERT_NE(entry, nullptr);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(entry);
+        ASSERT_EQ(std::count(bytes, bytes + sizeof(IndexEntry), 0), long(sizeof(IndexEntry))) << n;
+        entry->offset = n;
+        AddRecordEntry();
+    }
+    EXPECT_TRUE(WinRecordedMessageBoxes().empty());
 }
 
 TEST_F(RecordIndexTest, LookupsReturnExactlyWhatAWalkMeets)
