@@ -1,5 +1,6 @@
 // Reserve with an inaccessible mapping, commit by making its pages readable and
-// writable; the mapping is never backed by memory before it is committed.
+// writable, decommit by giving the pages back and making them inaccessible again;
+// the mapping is never backed by memory before it is committed.
 #include "platform/base/DosMemory.h"
 
 #include "platform/base/DosFile.h"
@@ -50,9 +51,10 @@ std::uint32_t DosSetMem(void* address, std::size_t size, std::uint32_t flags)
             return ERROR_INVALID_ADDRESS;
     }
     if (flags & PAG_DECOMMIT) {
-        if (::mmap(address, WholePages(size), PROT_NONE,
-                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0)
-            == MAP_FAILED)
+        // The pages are given back first, which threads may do side by side; the
+        // protection that makes them fault is then changed over pages no longer there.
+        if (::madvise(address, WholePages(size), MADV_DONTNEED) != 0
+            || ::mprotect(address, WholePages(size), PROT_NONE) != 0)
             return ERROR_NOT_ENOUGH_MEMORY;
         return NO_ERROR;
     }

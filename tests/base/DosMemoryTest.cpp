@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/base/DosFile.h"
@@ -45,6 +46,26 @@ TEST(DosMemoryDeathTest, AWritePastTheCommittedPartFaults)
     volatile char* bytes = static_cast<char*>(base);
     bytes[PageSize - 1] = 1;
     EXPECT_DEATH(bytes[PageSize] = 1, "");
+    DosFreeMem(base);
+}
+
+// A decommitted page gives its memory back: touching it faults, and committed
+// again it reads as zeros, while the pages beside it keep what they hold.
+TEST(DosMemoryDeathTest, ADecommittedPageFaultsAndComesBackAsZeros)
+{
+    void* base = nullptr;
+    ASSERT_EQ(DosAllocMem(&base, 3 * PageSize, PAG_READ | PAG_WRITE), NO_ERROR);
+    ASSERT_EQ(DosSetMem(base, 3 * PageSize, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+    volatile char* bytes = static_cast<char*>(base);
+    std::memset(base, 0x5A, 3 * PageSize);
+    ASSERT_EQ(DosSetMem(const_cast<char*>(bytes) + PageSize, PageSize, PAG_DECOMMIT), NO_ERROR);
+    EXPECT_DEATH(bytes[PageSize] = 1, "");
+    EXPECT_DEATH((void)bytes[2 * PageSize - 1], "");
+    EXPECT_EQ(bytes[PageSize - 1], 0x5A);
+    EXPECT_EQ(bytes[2 * PageSize], 0x5A);
+    ASSERT_EQ(DosSetMem(const_cast<char*>(bytes) + PageSize, PageSize, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+    const char* page = const_cast<const char*>(bytes) + PageSize;
+    EXPECT_EQ(std::count(page, page + PageSize, 0), long(PageSize));
     DosFreeMem(base);
 }
 
