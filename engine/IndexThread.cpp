@@ -353,11 +353,13 @@ bool SortPersonsOnThreads(unsigned threads, StopCheck stop)
 // The work areas of the sort, the lookups and the chunk readers are large and
 // short-lived, and many come from helper threads. The C library would keep
 // them once freed (it raises the size it maps directly after each large free),
-// so the next file's index would meet the last one's leftovers: large blocks
-// are always mapped and unmapped instead.
+// so the next file's index would meet the last one's leftovers: blocks of a
+// megabyte or more are always mapped and unmapped instead. Smaller ones, all
+// that a file of a few thousand persons needs, and the file's read buffer, come
+// from memory used before, which spares the faults of fresh pages at every open.
 void MapLargeBlocks()
 {
-    static const bool set = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 1024 * 1024) == 1;
     (void)set;
 }
 
