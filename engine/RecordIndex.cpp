@@ -1,5 +1,5 @@
-// The record index tables: reserved once per file to fit it, committed a page at
-// a time as they fill, and looked up by id through hash tables built at the end.
+// The record index tables: reserved once per file to fit it, committed in growing
+// steps as they fill, and looked up by id through hash tables built at the end.
 #include "engine/RecordIndex.h"
 
 #include <sched.h>
