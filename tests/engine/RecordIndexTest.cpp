@@ -98,25 +98,36 @@ TEST_F(RecordIndexTest, AFullTableStopsWithoutWritingPastItsMemory)
 }
 
 // Entries written anywhere in the table, as the indexing on several threads
-// writes them, leave nothing behind once the table is settled: every entry past
-// the kept ones starts empty as it is added.
-TEST_F(RecordIndexTest, ASettledTableReadsAsZerosPastItsEntries)
+// writes them, leave nothing behind once the table is settled on the entries
+// kept, or forgotten for the one pass to start again: every entry past the kept
+// ones starts empty as it is added.
+TEST_F(RecordIndexTest, SettledAndForgottenTablesReadAsZerosPastTheirEntries)
 {
-    RenewIndexTables(1000000);
     constexpr ULONG Written = 60000;
-    ASSERT_TRUE(CommitRecordEntries(0, Written));
-    std::memset(static_cast<void*>(RecordTable), 0xAB, Written * sizeof(IndexEntry));
-    constexpr ULONG Kept = 10;
-    ASSERT_TRUE(SettleRecordTable(Kept, Written));
-    EXPECT_EQ(RecordTableCount, Kept);
-    EXPECT_EQ(RecordTable[Kept - 1].offset, 0xABABABABu);
-    for (ULONG n = Kept; n < Written + 1000; ++n) {
-        IndexEntry* entry = NextRecordEntry();
-        ASSERT_NE(entry, nullptr);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(entry);
-        ASSERT_EQ(std::count(bytes, bytes + sizeof(IndexEntry), 0), long(sizeof(IndexEntry))) << n;
-        entry->offset = n;
-        AddRecordEntry();
+    struct AfterCase {
+        const char* name;
+        ULONG kept;
+    };
+    for (AfterCase after : { AfterCase { "settled", 10 }, AfterCase { "forgotten", 0 } }) {
+        SCOPED_TRACE(after.name);
+        RenewIndexTables(1000000);
+        ASSERT_TRUE(CommitRecordEntries(0, Written));
+        std::memset(static_cast<void*>(RecordTable), 0xAB, Written * sizeof(IndexEntry));
+        if (after.kept > 0) {
+            ASSERT_TRUE(SettleRecordTable(after.kept, Written));
+            EXPECT_EQ(RecordTable[after.kept - 1].offset, 0xABABABABu);
+        } else {
+            ForgetIndexTables(Written);
+        }
+        EXPECT_EQ(RecordTableCount, after.kept);
+        for (ULONG n = after.kept; n < Written + 1000; ++n) {
+            IndexEntry* entry = NextRecordEntry();
+            ASSERT_NE(entry, nullptr);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(entry);
+            ASSERT_EQ(std::count(bytes, bytes + sizeof(IndexEntry), 0), long(sizeof(IndexEntry))) << n;
+            entry->offset = n;
+            AddRecordEntry();
+        }
     }
     EXPECT_TRUE(WinRecordedMessageBoxes().empty());
 }
