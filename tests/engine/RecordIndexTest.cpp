@@ -1,4 +1,4 @@
-// The record index tables: growth page by page within the reservation, and
+// The record index tables: growth in steps within the reservation, and
 // lookups by id that agree with a walk of the lists.
 #include "engine/RecordIndex.h"
 
@@ -50,7 +50,7 @@ TEST_F(RecordIndexTest, RenewedTablesAreEmpty)
     EXPECT_TRUE(WinRecordedMessageBoxes().empty());
 }
 
-TEST_F(RecordIndexTest, TablesGrowPageByPageAsTheyFill)
+TEST_F(RecordIndexTest, TablesGrowInStepsAsTheyFill)
 {
     RenewIndexTables(1000000);
     for (int i = 0; i < 30000; ++i) {
