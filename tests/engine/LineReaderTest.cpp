@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/engine/GedFixture.h"
+#include "tests/engine/PlainLineRuns.h"
 
 namespace {
 
@@ -425,6 +428,88 @@ TEST_F(LineReaderTest, ReadingAndParsingTheTextAgree)
         before = read;
     }
     EXPECT_GT(lines, 3000);
+}
+
+struct RunCase {
+    const char* name;
+    std::vector<std::string> lines;
+};
+
+// A run of plain lines passed over in one call leaves the reader exactly as
+// skimming them one at a time does, and stops before the same line: from every
+// byte of the bytes, with every line end, with every readable end, and after a
+// line whose piece the first line may be.
+TEST_F(LineReaderTest, RunsOfPlainLinesLeaveWhatSkimmingLineByLineLeaves)
+{
+    const std::string zero(1, '\0');
+    const RunCase cases[] = {
+        { "records as programs write them",
+            { "0 @I1@ INDI", "1 NAME Anna /Berg/", "1 SEX F", "1 BIRT", "2 DATE 2 FEB 1800", "2 PLAC Hexham",
+                "1 FAMS @F1@", "1 CHAN", "2 DATE 2 DEC 2019", "0 @F1@ FAM", "1 HUSB @I1@", "2 _X", "0 TRLR" } },
+        { "lines without a level, or with only a level or an id",
+            { "1 SEX M", "1", "2 DATE 1 JAN 1900", "1 @A1@", "text with no level", "1 MARR", "", "   ", "2",
+                "1 @B1@ _TAG value", "1 NOTE after" } },
+        { "levels of every form",
+            { "01 SEX M", "+1 SEX F", "-1 NOTE minus", "1234567 DEEP", "99999999999 DEEPER", "123456 LEVEL",
+                "999999 X", "1A GLUED", "0 NOTE zero", "   3   PLAC   Spaced   words  ", "\t2\tTAB\tx",
+                "\v4\fFORM\vfeed", "9 X" } },
+        { "first words that are not plain, or nearly",
+            { "1 TRLRX", "1 TRL", "1 TRLR", "1 FAM@ILY x", "1 N@", "1 @", "1 ABCDEFG x", "1 ABCDEFGH y",
+                "1 A_TAG_LONGER_THAN_THIRTY_ONE_CHARACTERS_FOR_SURE value", "1 NOTE a@b c@d", "1 X\x01Y z",
+                "1 \x7F\xE9 w" } },
+        { "a line of one word after lines of two",
+            { "1 NAME Anna /Berg/", "1 BIRT", "2 DATE 1900", "1 DEAT", "1 SEX  M", "1 CHAN", "1 SEX M  ",
+                "1 NOTE", "2 CONT" } },
+        { "lines about as long as the text and longer",
+            { "1 NOTE " + std::string(124, 'a'), "1 SEX M", "1 NOTE " + std::string(125, 'b'), "2 CONT x",
+                "1 NOTE " + std::string(126, 'c'), "1 NOTE " + std::string(200, 'd'), "1 CONC " + std::string(140, 'e'),
+                "1 CONT", "1 " + std::string(130, 'W'), "1 SEX F" } },
+        { "lines about as long as the bytes looked at together",
+            { "1 NOTE " + std::string(54, 'a'), "1 NOTE " + std::string(55, 'b'), "1 NOTE " + std::string(56, 'c'),
+                "1 NOTE " + std::string(57, 'd'), "1 NOTE " + std::string(58, 'e'), "1 " + std::string(62, 'F'),
+                "1 " + std::string(63, 'G') + " x", "1 X " + std::string(70, 'h'), "2 DATE 1900" } },
+        { "zero bytes",
+            { "1 CONT a" + zero + "0 @Z@ INDI hidden", "1 SEX M", zero + "1 SEX F", "1 " + zero, "2 DATE 1" + zero,
+                "1 NOTE x" } },
+    };
+    CurrentLine = GedLine {};
+    CurrentLine.text = "0 @I1@ INDI";
+    ParseGedLine();
+    CurrentLine.text = "1 NAME Carl Jonas";
+    ParseGedLine();
+    GedLine before = CurrentLine;
+    for (const RunCase& c : cases) {
+        for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
+            std::string bytes;
+            for (const std::string& line : c.lines)
+                bytes += line + end;
+            SCOPED_TRACE(std::string(c.name) + ", line end " + testing::PrintToString(end));
+            // Each run is given exactly its readable bytes, so that looking past them is caught.
+            auto compare = [&](ULONG from, ULONG readable, const GedLine& start) {
+                std::unique_ptr<char[]> copy(new char[readable]);
+                std::memcpy(copy.get(), bytes.data() + from, readable);
+                GedLine expected = start;
+                GedLine got = start;
+                ULONG expectedStop = SkimPlainLinesOneByOne(expected, from + 40, copy.get(), readable);
+                ULONG stop = SkimPlainLines(got, from + 40, copy.get(), readable);
+                EXPECT_EQ(stop, expectedStop) << "from " << from << ", readable " << readable;
+                EXPECT_EQ(LineStateDifference(got, expected), "") << "from " << from << ", readable " << readable;
+            };
+            for (ULONG from = 0; from < bytes.size(); ++from) {
+                ULONG readable = ULONG(bytes.size()) - from;
+                compare(from, readable, before);
+                // The first line as the piece of a line before it, or as the bytes after one exactly as long as the text.
+                GedLine piece = before;
+                piece.continuesAt = from + 40;
+                compare(from, readable, piece);
+                piece.continuesAt = NoPiece;
+                piece.pieceAt = from + 40;
+                compare(from, readable, piece);
+            }
+            for (ULONG readable = 0; readable <= bytes.size(); ++readable)
+                compare(0, readable, before);
+        }
+    }
 }
 
 TEST_F(LineReaderTest, ReadingLineByLineCostsOneSystemReadPerBuffer)

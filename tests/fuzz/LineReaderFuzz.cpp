@@ -1,12 +1,15 @@
 // The line parser alone, on bytes of its own: the fuzzed bytes are taken line
 // by line as a reader with its own buffer takes them, from a copy of exactly
-// their size, so that a parse that looks one byte too far is caught.
+// their size, so that a parse that looks one byte too far is caught. Then they
+// are skimmed, each run of plain lines in one call, which must leave the reader
+// as skimming those lines one at a time does.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "engine/LineReader.h"
+#include "tests/engine/PlainLineRuns.h"
 #include "tests/fuzz/FuzzFile.h"
 
 namespace {
@@ -50,5 +53,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CurrentLine = line;
     ParseGedLine();
     CheckLine(CurrentLine);
+
+    // A run, then the line it stopped before, skimmed one by one, to the end.
+    GedLine run;
+    for (position = 0; position < size;) {
+        ULONG left = ULONG(size) - position;
+        GedLine expected = run;
+        ULONG stop = SkimPlainLinesOneByOne(expected, position, bytes.get() + position, left);
+        ULONG passed = SkimPlainLines(run, position, bytes.get() + position, left);
+        FUZZ_CHECK(passed == stop);
+        FUZZ_CHECK(LineStateDifference(run, expected).empty());
+        position = passed;
+        if (position == size)
+            break;
+        left = ULONG(size) - position;
+        run.offset = position;
+        position = SkimGedLine(run, bytes.get() + position, left < LineTextLength + 1 ? left : LineTextLength + 1, left);
+    }
     return 0;
 }

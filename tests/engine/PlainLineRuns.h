@@ -1,0 +1,66 @@
+// What a run of plain lines passed over in one call must leave: the reader as
+// skimming the same lines one at a time leaves it. For the line reader's test and
+// its fuzz target.
+#pragma once
+
+#include <string>
+
+#include "engine/LineReader.h"
+
+// Skims line after line from position with SkimGedLine, as long as a line is
+// one that SkimPlainLines passes over: skimmed, continuing nothing, ending at a
+// CR or an LF within the text, with enough readable bytes after its start.
+// Returns the position of the line it stopped before.
+inline ULONG SkimPlainLinesOneByOne(GedLine& line, ULONG position, const char* bytes, ULONG readable)
+{
+    ULONG at = 0;
+    while (readable - at >= LineTextLength + 1 + 8) {
+        GedLine next = line;
+        next.offset = position + at;
+        ULONG got = readable - at < LineTextLength + 1 ? readable - at : LineTextLength + 1;
+        ULONG after = SkimGedLine(next, bytes + at, got, readable - at);
+        char end = bytes[at + next.textLength];
+        if (!next.skimmed || next.repeated || next.continuesAt != NoPiece || (end != '\r' && end != '\n'))
+            break;
+        line = next;
+        at = after - position;
+    }
+    return position + at;
+}
+
+// The first field in which two readers differ, by name; empty when none does.
+// Text beyond a field's terminator does not count.
+inline std::string LineStateDifference(const GedLine& a, const GedLine& b)
+{
+    struct Field {
+        const char* name;
+        bool same;
+    };
+    const Field fields[] = {
+        { "endOfFile", a.endOfFile == b.endOfFile },
+        { "tag", a.tag == b.tag },
+        { "level", a.level == b.level },
+        { "recordId", a.recordId == b.recordId },
+        { "offset", a.offset == b.offset },
+        { "value", a.value == b.value },
+        { "text", a.text == b.text },
+        { "words[0]", a.words[0] == b.words[0] },
+        { "words[1]", a.words[1] == b.words[1] },
+        { "words[2]", a.words[2] == b.words[2] },
+        { "items", a.items == b.items },
+        { "wordLengths[0]", a.wordLengths[0] == b.wordLengths[0] },
+        { "wordLengths[1]", a.wordLengths[1] == b.wordLengths[1] },
+        { "wordLengths[2]", a.wordLengths[2] == b.wordLengths[2] },
+        { "textLength", a.textLength == b.textLength },
+        { "firstWordHasAt", a.firstWordHasAt == b.firstWordHasAt },
+        { "repeated", a.repeated == b.repeated },
+        { "continuesAt", a.continuesAt == b.continuesAt },
+        { "pieceAt", a.pieceAt == b.pieceAt },
+        { "skimmed", a.skimmed == b.skimmed },
+    };
+    for (const Field& field : fields) {
+        if (!field.same)
+            return field.name;
+    }
+    return "";
+}
