@@ -13,6 +13,10 @@
 #include "platform/base/DosFile.h"
 #include "shell/ErrorNumberBox.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 GedLine CurrentLine;
 bool IndexSkimsLines = true;
 
@@ -239,105 +243,228 @@ inline ULONG NextLineAt(ULONG offset, const char* bytes, ULONG end, ULONG length
     return next;
 }
 
-// Whether the word at i is shorter than eight bytes, ends the text or is
-// followed by a blank, and holds no @; then size gets its length and bits its
-// bytes with zeros after them, as StoreTag packs them. Eight bytes from i are readable.
-inline bool ShortWord(const char* s, ULONG i, ULONG length, ULONG readable, ULONG& size, std::uint64_t& bits)
-{
-    if (i + 8 > readable)
-        return false;
-    std::uint64_t chunk;
-    std::memcpy(&chunk, s + i, 8);
-    // The lowest byte below 0x21 is marked exactly; so is the lowest @.
-    std::uint64_t low = (chunk - Ones * 0x21) & ~chunk & Highs;
-    if (!low)
-        return false;
-    ULONG at = ULONG(__builtin_ctzll(low) / 8);
-    ULONG left = length - i;
-    if (at < left && !IsBlank(s[i + at]))
-        return false;
-    size = at < left ? at : left;
-    if (size == 0 || size >= 8)
-        return false;
-    std::uint64_t mask = ~std::uint64_t(0) >> (64 - 8 * size);
-    std::uint64_t x = chunk ^ (Ones * '@');
-    if ((x - Ones) & ~x & Highs & mask)
-        return false;
-    bits = chunk & mask;
-    return true;
-}
+// Where the parts of a plain line begin and end, counted from its first byte:
+// a level of 1 to 999999 in digits, a first word without an @ that is not TRLR,
+// perhaps more words.
+struct PlainLine {
+    ULONG level = 0;
+    ULONG levelEnd = 0;
+    ULONG word = 0;
+    ULONG wordEnd = 0;
+    // Where the second word begins; 0 when the line has none.
+    ULONG second = 0;
+};
 
-// The skim of a plain line: a level of 1 to 999999 in digits, a first word
-// without an @ that is not TRLR, perhaps more words. It stores what the full
-// parse stores for a later line: the level, the first two words, that the first
-// has no @, the tag; the id stays, since the tag is the first word. False for
-// any other line, which is then left as it was.
-bool SkimText(GedLine& line, const char* s, ULONG length, ULONG readable)
+// Whether the text of length bytes is a plain line, and where its parts are.
+bool FindPlainParts(const char* s, ULONG length, PlainLine& plain)
 {
     ULONG i = 0;
     while (i < length && IsBlank(s[i]))
         ++i;
     if (i == length || s[i] < '1' || s[i] > '9')
         return false;
-    ULONG digits = i;
+    plain.level = i;
     while (i < length && IsDigit(s[i]))
         ++i;
+    plain.levelEnd = i;
     // A longer run of digits is a level only the full parse can judge.
-    if (i - digits > 6)
+    if (i - plain.level > 6)
         return false;
-    LONG level = 0;
-    for (ULONG d = digits; d < i; ++d)
-        level = level * 10 + (s[d] - '0');
     while (i < length && IsBlank(s[i]))
         ++i;
     // A line of only a level keeps the tag of a line before it.
     if (i == length)
         return false;
-    // Nothing is written before the line is known to be plain, so that a line
-    // found not to be leaves the reader as it was.
+    plain.word = i;
+    for (; i < length && !IsBlank(s[i]); ++i) {
+        if (s[i] == '@')
+            return false;
+    }
+    plain.wordEnd = i;
+    if (i - plain.word == 4 && std::memcmp(s + plain.word, "TRLR", 4) == 0)
+        return false;
+    while (i < length && IsBlank(s[i]))
+        ++i;
+    plain.second = i < length ? i : 0;
+    return true;
+}
+
+// Stores the second word of a plain line of length bytes, readable to
+// readable, and returns the index after it.
+ULONG StoreSecondWord(GedLine& line, const char* s, const PlainLine& plain, ULONG length, ULONG readable)
+{
+    char* out = line.words[1].data();
+    ULONG end = CopyWord(s, plain.second, length, readable, out);
+    out[end - plain.second] = '\0';
+    line.wordLengths[1] = end - plain.second;
+    return end;
+}
+
+// Stores what the full parse stores of a plain line for a later line: the
+// level, the first two words, that the first has no @, the tag; the id stays,
+// since the tag is the first word. The third word is read only by the line
+// that stores it, so it is not stored.
+void StorePlainLine(GedLine& line, const char* s, const PlainLine& plain, ULONG length, ULONG readable)
+{
+    LONG level = 0;
+    for (ULONG d = plain.level; d < plain.levelEnd; ++d)
+        level = level * 10 + (s[d] - '0');
+    ULONG size = plain.wordEnd - plain.word;
     char* first = line.words[0].data();
-    ULONG end = 0;
-    ULONG size = 0;
-    std::uint64_t tag = 0;
-    if (ShortWord(s, i, length, readable, size, tag)) {
-        // A tag of up to seven characters, nearly every one, is looked at in one go.
-        if (tag == TrlrBits && size == 4)
-            return false;
-        end = i + size;
-        std::memcpy(first, &tag, 8);
-        std::memcpy(line.tag.data(), &tag, 8);
+    bool eight = plain.word + 8 <= readable;
+    if (eight && size < 8) {
+        // A tag of up to seven characters, nearly every one, is stored in one go.
+        std::uint64_t bits = StoreTag(line.tag, s + plain.word, size);
+        std::memcpy(first, &bits, 8);
     } else {
-        for (end = i; end < length && !IsBlank(s[end]); ++end)
-            ;
-        size = end - i;
-        if (HasAt(s, i, size, readable))
-            return false;
-        CopyWord(s, i, length, readable, first);
+        CopyWord(s, plain.word, length, readable, first);
         first[size] = '\0';
-        tag = StoreTag(line.tag, i + 8 <= readable ? s + i : first, size);
+        StoreTag(line.tag, eight ? s + plain.word : first, size);
     }
     line.wordLengths[0] = size;
     int items = 2;
-    for (i = end; i < length && IsBlank(s[i]); ++i)
-        ;
-    if (i < length) {
-        char* second = line.words[1].data();
-        end = CopyWord(s, i, length, readable, second);
-        second[end - i] = '\0';
-        line.wordLengths[1] = end - i;
-        items = 3;
-        for (i = end; i < length && IsBlank(s[i]); ++i)
-            ;
-        // The third word is read only by the line that stores it.
-        if (i < length)
-            items = 4;
+    if (plain.second) {
+        ULONG i = StoreSecondWord(line, s, plain, length, readable);
+        while (i < length && IsBlank(s[i]))
+            ++i;
+        items = i < length ? 4 : 3;
     }
     line.level = level;
     line.items = items;
     line.firstWordHasAt = false;
     line.value[0] = '\0';
     line.repeated = false;
+}
+
+// The skim of a plain line; false for any other line, which is then left as it was.
+bool SkimText(GedLine& line, const char* s, ULONG length, ULONG readable)
+{
+    PlainLine plain;
+    if (!FindPlainParts(s, length, plain))
+        return false;
+    StorePlainLine(line, s, plain, length, readable);
     return true;
+}
+
+// With this many bytes left, a take of a line sees all it would at any place in the file.
+constexpr ULONG RunReadable = LineTextLength + 1 + 8;
+
+// Sixteen bytes looked at together; a comparison gives 0xFF for each byte that matches.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+
+inline Bytes16 LoadBytes16(const char* p)
+{
+    Bytes16 v;
+    std::memcpy(&v, p, 16);
+    return v;
+}
+
+// One bit for each byte of sixteen compared, the first byte lowest.
+inline std::uint64_t MatchBits(Bytes16 matches)
+{
+#if defined(__SSE2__)
+    return unsigned(_mm_movemask_epi8(reinterpret_cast<__m128i>(matches)));
+#else
+    // The top bit of each byte, moved by one multiplication into the top byte.
+    constexpr std::uint64_t Gather = 0x0102040810204080ull;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &matches, 16);
+    return (((halves[0] & Highs) >> 7) * Gather >> 56) | ((((halves[1] & Highs) >> 7) * Gather >> 56) << 8);
+#endif
+}
+
+// Which of 64 bytes are the last byte of a line's end, one bit for each, the
+// first lowest: a CR, a zero, or an LF that no CR follows. 65 bytes are read.
+inline std::uint64_t MarkStops(const char* p)
+{
+    std::uint64_t stops = 0;
+    for (int k = 0; k < 4; ++k) {
+        Bytes16 v = LoadBytes16(p + 16 * k);
+        Bytes16 next = LoadBytes16(p + 16 * k + 1);
+        Bytes16 lf = Bytes16(v == '\n');
+        stops |= MatchBits(Bytes16(v == '\r') | Bytes16(v == 0) | (lf & ~Bytes16(next == '\r'))) << (16 * k);
+    }
+    return stops;
+}
+
+// Blank as IsBlank says: a space, or a byte from 9 (tab) to 13 (CR).
+inline std::uint64_t BlankBits(Bytes16 v)
+{
+    return MatchBits(Bytes16(v == ' ') | Bytes16(Bytes16(v - 9) <= 4));
+}
+
+inline std::uint64_t BitsFrom(ULONG bit)
+{
+    return ~std::uint64_t(0) << bit;
+}
+
+// Whether the line whose text is the stop bytes from s (its end lies at stop,
+// or, after an LF, at stop - 1) is plain, and whether it has a second word. The
+// usual line, "1 TAG" and perhaps more after one LF, is judged from its first
+// sixteen bytes; any other is judged byte by byte.
+inline bool IsPlainLine(const char* s, ULONG stop, bool& twoWords)
+{
+    Bytes16 v = LoadBytes16(s);
+    std::uint64_t blanks = BlankBits(v) | BitsFrom(16);
+    ULONG k = s[0] == '\n';
+    ULONG word = k + 2;
+    if (static_cast<unsigned char>(s[k] - '1') <= 8 && s[k + 1] == ' ' && !((blanks >> word) & 1)) {
+        // The first word ends at a blank, at the latest the CR or LF at the text's end.
+        ULONG wordEnd = ULONG(__builtin_ctzll(blanks & BitsFrom(word)));
+        if (wordEnd < 16) {
+            std::uint64_t ats = MatchBits(Bytes16(v == '@'));
+            if (ats & BitsFrom(word) & ~BitsFrom(wordEnd))
+                return false;
+            std::uint32_t tag = 0;
+            std::memcpy(&tag, s + word, 4);
+            if (wordEnd - word == 4 && tag == TrlrBits)
+                return false;
+            std::uint64_t words = ~blanks & BitsFrom(wordEnd) & ~BitsFrom(stop < 16 ? stop : 16);
+            if (words || stop <= 16) {
+                twoWords = words != 0;
+                return true;
+            }
+        }
+    }
+    PlainLine plain;
+    ULONG end = s[stop] == '\r' && stop >= 2 && s[stop - 1] == '\n' ? stop - 1 : stop;
+    if (!FindPlainParts(s, end, plain))
+        return false;
+    twoWords = plain.second != 0;
+    return true;
+}
+
+// The end of a text whose line's end ends at stop: an LF CR end begins at its LF.
+inline ULONG TextEndBefore(const char* s, ULONG stop)
+{
+    return s[stop] == '\r' && stop >= 2 && s[stop - 1] == '\n' ? stop - 1 : stop;
+}
+
+// Stores what the lines of a run leave, which is what its last line leaves, and
+// the second word of the last line that had one. Each is given by where it
+// begins among bytes and where its line's end ends; bytes are readable to
+// readable from position. NoPiece when the run had none.
+void StoreRun(GedLine& line, ULONG lastAt, ULONG lastStop, ULONG secondAt, ULONG secondStop, ULONG position,
+    const char* bytes, ULONG readable)
+{
+    if (lastAt == NoPiece)
+        return;
+    PlainLine plain;
+    if (secondAt != NoPiece && secondAt != lastAt) {
+        const char* s = bytes + secondAt;
+        ULONG end = TextEndBefore(s, secondStop);
+        FindPlainParts(s, end, plain);
+        StoreSecondWord(line, s, plain, end, readable - secondAt);
+    }
+    const char* s = bytes + lastAt;
+    ULONG end = TextEndBefore(s, lastStop);
+    FindPlainParts(s, end, plain);
+    StorePlainLine(line, s, plain, end, readable - lastAt);
+    line.textLength = end;
+    line.continuesAt = NoPiece;
+    line.pieceAt = NoPiece;
+    line.skimmed = true;
+    line.offset = position + lastAt;
 }
 
 // The first place where word occurs in text; the tag is nearly always found
@@ -436,28 +563,71 @@ ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable)
 
 ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG readable)
 {
+    if (readable < RunReadable || position == line.pieceAt
+        || (position == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n'))
+        return position;
+    // Nothing is stored per line: a run leaves what its last line leaves, and the
+    // second word of the last line that had one.
+    ULONG lastAt = NoPiece;
+    ULONG lastStop = 0;
+    ULONG secondAt = NoPiece;
+    ULONG secondStop = 0;
+    // The stops of the bytes from block on, in two blocks of 64 that move along the run.
+    ULONG block = 0;
+    std::uint64_t low = MarkStops(bytes);
+    std::uint64_t high = MarkStops(bytes + 64);
     ULONG at = 0;
-    // With this many bytes left, a take of the line sees all it would at any place in the file.
-    while (readable - at >= LineTextLength + 1 + 8) {
-        const char* s = bytes + at;
-        ULONG offset = position + at;
-        if (offset == line.pieceAt || (offset == line.continuesAt && s[0] != '\r' && s[0] != '\n'))
-            break;
-        ULONG end = FindLineEnd(s, LineTextLength);
-        if (end == LineTextLength || s[end] == '\0')
-            break;
-        ULONG before = line.offset;
-        line.offset = offset;
-        if (!SkimText(line, s, end, readable - at)) {
-            line.offset = before;
-            break;
+    while (readable - at >= RunReadable) {
+        // The marks reach 129 bytes past block, which is never past the line.
+        if (at - block >= 128) {
+            block = at;
+            low = MarkStops(bytes + block);
+            high = MarkStops(bytes + block + 64);
+        } else if (at - block >= 64) {
+            block += 64;
+            low = high;
+            high = MarkStops(bytes + block + 64);
         }
-        line.textLength = end;
-        line.continuesAt = NoPiece;
-        line.pieceAt = NoPiece;
-        line.skimmed = true;
-        at = NextLineAt(offset, s, end, LineTextLength, LineTextLength + 1) - position;
+        const char* s = bytes + at;
+        ULONG bit = at - block;
+        std::uint64_t stops = (low >> bit) | ((high << 1) << (63 - bit));
+        // The first byte of the text may be an LF that does not end it; a CR or a
+        // zero there leaves the text empty, which is not plain.
+        if ((stops & 1) && s[0] != '\n')
+            break;
+        // Where the line's end ends: its CR, its LF, or the CR after its LF.
+        ULONG stop = ULONG(__builtin_ctzll((stops >> 1) | (std::uint64_t(1) << 63))) + 1;
+        if (stop == 64) {
+            // A line longer than the marks reach, a few in a file, is skimmed on its own.
+            ULONG end = FindLineEnd(s, LineTextLength);
+            if (end == LineTextLength || s[end] == '\0')
+                break;
+            StoreRun(line, lastAt, lastStop, secondAt, secondStop, position, bytes, readable);
+            lastAt = secondAt = NoPiece;
+            ULONG before = line.offset;
+            line.offset = position + at;
+            if (!SkimText(line, s, end, readable - at)) {
+                line.offset = before;
+                break;
+            }
+            line.textLength = end;
+            line.continuesAt = NoPiece;
+            line.pieceAt = NoPiece;
+            line.skimmed = true;
+            at = NextLineAt(at, s, end, LineTextLength, LineTextLength + 1);
+            continue;
+        }
+        bool twoWords = false;
+        // A zero ends the text but not the line, which is not plain.
+        if (s[stop] == '\0' || !IsPlainLine(s, stop, twoWords))
+            break;
+        lastAt = at;
+        lastStop = stop;
+        secondAt = twoWords ? at : secondAt;
+        secondStop = twoWords ? stop : secondStop;
+        at += stop + 1;
     }
+    StoreRun(line, lastAt, lastStop, secondAt, secondStop, position, bytes, readable);
     return position + at;
 }
 

@@ -483,6 +483,10 @@ TEST_F(LineReaderTest, RunsOfPlainLinesLeaveWhatSkimmingLineByLineLeaves)
             std::string bytes;
             for (const std::string& line : c.lines)
                 bytes += line + end;
+            // A run stops where too few bytes are left: lines after the case's let it pass them all.
+            bytes += "0 TRLR" + std::string(end);
+            for (int i = 0; i < 3; ++i)
+                bytes += "1 CONT " + std::string(50, 'f') + end;
             SCOPED_TRACE(std::string(c.name) + ", line end " + testing::PrintToString(end));
             // Each run is given exactly its readable bytes, so that looking past them is caught.
             auto compare = [&](ULONG from, ULONG readable, const GedLine& start) {
