@@ -398,11 +398,16 @@ inline std::uint64_t BitsFrom(ULONG bit)
     return ~std::uint64_t(0) << bit;
 }
 
-// Whether the line whose text is the stop bytes from s (its end lies at stop,
-// or, after an LF, at stop - 1) is plain, and whether it has a second word. The
-// usual line, "1 TAG" and perhaps more after one LF, is judged from its first
-// sixteen bytes; any other is judged byte by byte.
-inline bool IsPlainLine(const char* s, ULONG stop, bool& twoWords)
+// The end of a text whose line's end ends at stop: an LF CR end begins at its LF.
+inline ULONG TextEndBefore(const char* s, ULONG stop)
+{
+    return s[stop] == '\r' && stop >= 2 && s[stop - 1] == '\n' ? stop - 1 : stop;
+}
+
+// Whether the line whose line's end ends at stop is plain, and where its parts
+// are. The usual line, "1 TAG" and perhaps more after one LF, is judged from its
+// first sixteen bytes; any other byte by byte.
+inline bool FindLineParts(const char* s, ULONG stop, PlainLine& plain)
 {
     Bytes16 v = LoadBytes16(s);
     std::uint64_t blanks = BlankBits(v) | BitsFrom(16);
@@ -411,33 +416,22 @@ inline bool IsPlainLine(const char* s, ULONG stop, bool& twoWords)
     if (static_cast<unsigned char>(s[k] - '1') <= 8 && s[k + 1] == ' ' && !((blanks >> word) & 1)) {
         // The first word ends at a blank, at the latest the CR or LF at the text's end.
         ULONG wordEnd = ULONG(__builtin_ctzll(blanks & BitsFrom(word)));
-        if (wordEnd < 16) {
+        std::uint64_t words = ~blanks & BitsFrom(wordEnd) & ~BitsFrom(stop < 16 ? stop : 16);
+        if (wordEnd < 16 && (words || stop <= 16)) {
             std::uint64_t ats = MatchBits(Bytes16(v == '@'));
-            if (ats & BitsFrom(word) & ~BitsFrom(wordEnd))
-                return false;
             std::uint32_t tag = 0;
             std::memcpy(&tag, s + word, 4);
-            if (wordEnd - word == 4 && tag == TrlrBits)
+            if ((ats & BitsFrom(word) & ~BitsFrom(wordEnd)) || (wordEnd - word == 4 && tag == TrlrBits))
                 return false;
-            std::uint64_t words = ~blanks & BitsFrom(wordEnd) & ~BitsFrom(stop < 16 ? stop : 16);
-            if (words || stop <= 16) {
-                twoWords = words != 0;
-                return true;
-            }
+            plain.level = k;
+            plain.levelEnd = k + 1;
+            plain.word = word;
+            plain.wordEnd = wordEnd;
+            plain.second = words ? ULONG(__builtin_ctzll(words)) : 0;
+            return true;
         }
     }
-    PlainLine plain;
-    ULONG end = s[stop] == '\r' && stop >= 2 && s[stop - 1] == '\n' ? stop - 1 : stop;
-    if (!FindPlainParts(s, end, plain))
-        return false;
-    twoWords = plain.second != 0;
-    return true;
-}
-
-// The end of a text whose line's end ends at stop: an LF CR end begins at its LF.
-inline ULONG TextEndBefore(const char* s, ULONG stop)
-{
-    return s[stop] == '\r' && stop >= 2 && s[stop - 1] == '\n' ? stop - 1 : stop;
+    return FindPlainParts(s, TextEndBefore(s, stop), plain);
 }
 
 // Stores what the lines of a run leave, which is what its last line leaves, and
@@ -452,13 +446,12 @@ void StoreRun(GedLine& line, ULONG lastAt, ULONG lastStop, ULONG secondAt, ULONG
     PlainLine plain;
     if (secondAt != NoPiece && secondAt != lastAt) {
         const char* s = bytes + secondAt;
-        ULONG end = TextEndBefore(s, secondStop);
-        FindPlainParts(s, end, plain);
-        StoreSecondWord(line, s, plain, end, readable - secondAt);
+        FindLineParts(s, secondStop, plain);
+        StoreSecondWord(line, s, plain, TextEndBefore(s, secondStop), readable - secondAt);
     }
     const char* s = bytes + lastAt;
+    FindLineParts(s, lastStop, plain);
     ULONG end = TextEndBefore(s, lastStop);
-    FindPlainParts(s, end, plain);
     StorePlainLine(line, s, plain, end, readable - lastAt);
     line.textLength = end;
     line.continuesAt = NoPiece;
@@ -617,10 +610,11 @@ ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG rea
             at = NextLineAt(at, s, end, LineTextLength, LineTextLength + 1);
             continue;
         }
-        bool twoWords = false;
+        PlainLine plain;
         // A zero ends the text but not the line, which is not plain.
-        if (s[stop] == '\0' || !IsPlainLine(s, stop, twoWords))
+        if (s[stop] == '\0' || !FindLineParts(s, stop, plain))
             break;
+        bool twoWords = plain.second != 0;
         lastAt = at;
         lastStop = stop;
         secondAt = twoWords ? at : secondAt;
