@@ -118,13 +118,97 @@ bool HasAt(const char* s, ULONG start, ULONG length, ULONG readable)
     return false;
 }
 
+// Sixteen bytes looked at together; a comparison gives 0xFF for each byte that matches.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+
+inline Bytes16 LoadBytes16(const char* p)
+{
+    Bytes16 v;
+    std::memcpy(&v, p, 16);
+    return v;
+}
+
+// One bit for each byte of sixteen compared, the first byte lowest.
+inline std::uint64_t MatchBits(Bytes16 matches)
+{
+#if defined(__SSE2__)
+    return unsigned(_mm_movemask_epi8(reinterpret_cast<__m128i>(matches)));
+#else
+    // The top bit of each byte, moved by one multiplication into the top byte.
+    constexpr std::uint64_t Gather = 0x0102040810204080ull;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &matches, 16);
+    return (((halves[0] & Highs) >> 7) * Gather >> 56) | ((((halves[1] & Highs) >> 7) * Gather >> 56) << 8);
+#endif
+}
+
+// Blank as IsBlank says: a space, or a byte from 9 (tab) to 13 (CR).
+inline std::uint64_t BlankBits(Bytes16 v)
+{
+    return MatchBits(Bytes16(v == ' ') | Bytes16(Bytes16(v - 9) <= 4));
+}
+
+inline std::uint64_t BitsFrom(ULONG bit)
+{
+    return ~std::uint64_t(0) << bit;
+}
+
 constexpr ULONG NotStored = 0xFFFFFFFFu;
+
+// ScanItems for a text shorter than 64 bytes with 80 readable: where its words
+// begin and end is found from which of its bytes are blanks, and each word of
+// fewer than sixteen bytes is copied in one go.
+int ScanShortItems(GedLine& line, const char* s, ULONG length, ULONG* starts)
+{
+    std::uint64_t blanks = 0;
+    std::uint64_t ats = 0;
+    for (ULONG k = 0; k < length; k += 16) {
+        Bytes16 v = LoadBytes16(s + k);
+        blanks |= BlankBits(v) << k;
+        ats |= MatchBits(Bytes16(v == '@')) << k;
+    }
+    // The bytes after the text count as blanks, so that the last word ends with it.
+    blanks |= BitsFrom(length);
+    if (~blanks == 0)
+        return -1;
+    ULONG i = ULONG(__builtin_ctzll(~blanks));
+    // The level is read from the text itself, whose zero stops the digits.
+    const char* text = line.text.c_str();
+    const char* after = ScanLevel(text + i, line.level);
+    if (!after)
+        return 0;
+    i = ULONG(after - text);
+    int items = 1;
+    for (int w = 0; w < 3; ++w) {
+        std::uint64_t rest = ~blanks & BitsFrom(i);
+        if (rest == 0)
+            break;
+        i = ULONG(__builtin_ctzll(rest));
+        ULONG end = ULONG(__builtin_ctzll(blanks & BitsFrom(i)));
+        ULONG wordLength = end - i;
+        char* out = line.words[w].data();
+        if (wordLength < 16)
+            std::memcpy(out, s + i, 16);
+        else
+            CopyBytes(out, s + i, wordLength);
+        out[wordLength] = '\0';
+        line.wordLengths[w] = wordLength;
+        starts[w] = i;
+        if (w == 0)
+            line.firstWordHasAt = (ats & BitsFrom(i) & ~BitsFrom(end)) != 0;
+        i = end;
+        ++items;
+    }
+    return items;
+}
 
 // Splits the text the way "%d %s %s %s" does; items that are not stored keep
 // what an earlier line left in them. Bytes up to readable may be looked at.
 // starts gets where in s each stored word begins.
 int ScanItems(GedLine& line, const char* s, ULONG length, ULONG readable, ULONG* starts)
 {
+    if (length < 64 && readable >= 64 + 16)
+        return ScanShortItems(line, s, length, starts);
     ULONG i = 0;
     while (i < length && IsBlank(s[i]))
         ++i;
@@ -197,13 +281,21 @@ inline bool EndsText(char c, ULONG at)
 
 // The index of the first byte that ends the text (a CR, a zero, or an LF that
 // is not the first byte), or length when none does; with a text to fill, the
-// bytes before it are copied there. Eight bytes are looked at at a time, since
-// lines are read by the million.
+// bytes before it are copied there. Sixteen bytes are looked at at a time, then
+// eight, since lines are read by the million.
 ULONG FindLineEnd(const char* bytes, ULONG length, char* text = nullptr)
 {
-    constexpr std::uint64_t Ones = 0x0101010101010101ull;
-    constexpr std::uint64_t Highs = 0x8080808080808080ull;
     ULONG i = 0;
+    for (; i + 16 <= length; i += 16) {
+        Bytes16 v = LoadBytes16(bytes + i);
+        if (text)
+            std::memcpy(text + i, &v, 16);
+        std::uint64_t ends = MatchBits(Bytes16(v == '\r') | Bytes16(v == '\n') | Bytes16(v == 0));
+        // An LF that begins the text does not end it.
+        ends &= ~std::uint64_t(i == 0 && bytes[0] == '\n');
+        if (ends)
+            return i + ULONG(__builtin_ctzll(ends));
+    }
     for (; i + 8 <= length; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes + i, 8);
@@ -349,30 +441,6 @@ bool SkimText(GedLine& line, const char* s, ULONG length, ULONG readable)
 // With this many bytes left, a take of a line sees all it would at any place in the file.
 constexpr ULONG RunReadable = LineTextLength + 1 + 8;
 
-// Sixteen bytes looked at together; a comparison gives 0xFF for each byte that matches.
-typedef unsigned char Bytes16 __attribute__((vector_size(16)));
-
-inline Bytes16 LoadBytes16(const char* p)
-{
-    Bytes16 v;
-    std::memcpy(&v, p, 16);
-    return v;
-}
-
-// One bit for each byte of sixteen compared, the first byte lowest.
-inline std::uint64_t MatchBits(Bytes16 matches)
-{
-#if defined(__SSE2__)
-    return unsigned(_mm_movemask_epi8(reinterpret_cast<__m128i>(matches)));
-#else
-    // The top bit of each byte, moved by one multiplication into the top byte.
-    constexpr std::uint64_t Gather = 0x0102040810204080ull;
-    std::uint64_t halves[2];
-    std::memcpy(halves, &matches, 16);
-    return (((halves[0] & Highs) >> 7) * Gather >> 56) | ((((halves[1] & Highs) >> 7) * Gather >> 56) << 8);
-#endif
-}
-
 // Which of 64 bytes are the last byte of a line's end, one bit for each, the
 // first lowest: a CR, a zero, or an LF that no CR follows. 65 bytes are read.
 inline std::uint64_t MarkStops(const char* p)
@@ -387,17 +455,6 @@ inline std::uint64_t MarkStops(const char* p)
     return stops;
 }
 
-// Blank as IsBlank says: a space, or a byte from 9 (tab) to 13 (CR).
-inline std::uint64_t BlankBits(Bytes16 v)
-{
-    return MatchBits(Bytes16(v == ' ') | Bytes16(Bytes16(v - 9) <= 4));
-}
-
-inline std::uint64_t BitsFrom(ULONG bit)
-{
-    return ~std::uint64_t(0) << bit;
-}
-
 // The end of a text whose line's end ends at stop: an LF CR end begins at its LF.
 inline ULONG TextEndBefore(const char* s, ULONG stop)
 {
@@ -407,7 +464,7 @@ inline ULONG TextEndBefore(const char* s, ULONG stop)
 // Whether the line whose line's end ends at stop is plain, and where its parts
 // are. The usual line, "1 TAG" and perhaps more after one LF, is judged from its
 // first sixteen bytes; any other byte by byte.
-inline bool FindLineParts(const char* s, ULONG stop, PlainLine& plain)
+[[gnu::always_inline]] inline bool FindLineParts(const char* s, ULONG stop, PlainLine& plain)
 {
     Bytes16 v = LoadBytes16(s);
     std::uint64_t blanks = BlankBits(v) | BitsFrom(16);

@@ -1,8 +1,9 @@
 // The line parser alone, on bytes of its own: the fuzzed bytes are taken line
 // by line as a reader with its own buffer takes them, from a copy of exactly
-// their size, so that a parse that looks one byte too far is caught. Then they
-// are skimmed, each run of plain lines in one call, which must leave the reader
-// as skimming those lines one at a time does.
+// their size, so that a parse that looks one byte too far is caught, and each
+// line must be what its text parsed on its own gives. Then they are skimmed,
+// each run of plain lines in one call, which must leave the reader as skimming
+// those lines one at a time does.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,8 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ULONG left = ULONG(size) - position;
         ULONG got = left < LineTextLength + 1 ? left : LineTextLength + 1;
         line.offset = position;
+        GedLine before = line;
         ULONG next = TakeGedLine(line, bytes.get() + position, got, left, everyValue);
         CheckLine(line);
+        // Taken from the buffer, the line is what its text parsed on its own gives.
+        if (line.pieceAt != line.offset) {
+            CurrentLine = before;
+            CurrentLine.text = line.text.view();
+            ParseGedLine();
+            FUZZ_CHECK(CurrentLine.level == line.level && CurrentLine.items == line.items);
+            for (int i = 0; i < 3; ++i)
+                FUZZ_CHECK(CurrentLine.words[i] == line.words[i]);
+            FUZZ_CHECK(CurrentLine.recordId == line.recordId && CurrentLine.tag == line.tag);
+            FUZZ_CHECK(CurrentLine.firstWordHasAt == line.firstWordHasAt && CurrentLine.repeated == line.repeated);
+            FUZZ_CHECK(CurrentLine.value == line.value || (!everyValue && line.level != 0));
+        }
         // Every line moves the reader on, and never past what it was given.
         FUZZ_CHECK(next > position && next <= position + got);
         position = next;
