@@ -438,6 +438,14 @@ bool SkimText(GedLine& line, const char* s, ULONG length, ULONG readable)
     return true;
 }
 
+// Whether the text of got bytes begins, after the LF that may begin it, with a
+// 0: a level-0 line, or one only the full parse can judge; never a plain line.
+// The records' first lines, one in a dozen, are told at once.
+inline bool BeginsWithZero(const char* s, ULONG got)
+{
+    return s[got > 1 && s[0] == '\n' ? 1 : 0] == '0';
+}
+
 // With this many bytes left, a take of a line sees all it would at any place in the file.
 constexpr ULONG RunReadable = LineTextLength + 1 + 8;
 
@@ -598,6 +606,8 @@ ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable)
 {
     bool continues = line.offset == line.pieceAt
         || (line.offset == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n');
+    if (!continues && BeginsWithZero(bytes, got))
+        return TakeGedLine(line, bytes, got, readable, true);
     ULONG length = got < LineTextLength ? got : LineTextLength;
     ULONG end = FindLineEnd(bytes, length);
     if (!continues && !SkimText(line, bytes, end, readable))
@@ -614,7 +624,7 @@ ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable)
 ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG readable)
 {
     if (readable < RunReadable || position == line.pieceAt
-        || (position == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n'))
+        || (position == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n') || BeginsWithZero(bytes, readable))
         return position;
     // Nothing is stored per line: a run leaves what its last line leaves, and the
     // second word of the last line that had one.
