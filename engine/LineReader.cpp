@@ -472,7 +472,7 @@ inline ULONG TextEndBefore(const char* s, ULONG stop)
 // Whether the line whose line's end ends at stop is plain, and where its parts
 // are. The usual line, "1 TAG" and perhaps more after one LF, is judged from its
 // first sixteen bytes; any other byte by byte.
-[[gnu::always_inline]] inline bool FindLineParts(const char* s, ULONG stop, PlainLine& plain)
+inline bool FindLineParts(const char* s, ULONG stop, PlainLine& plain)
 {
     Bytes16 v = LoadBytes16(s);
     std::uint64_t blanks = BlankBits(v) | BitsFrom(16);
