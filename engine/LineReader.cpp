@@ -155,6 +155,15 @@ inline std::uint64_t BitsFrom(ULONG bit)
 
 constexpr ULONG NotStored = 0xFFFFFFFFu;
 
+// Reads the level at index i of the text from the text itself, whose zero stops
+// the digits, and returns the index after it; NotStored when there is no number.
+ULONG ScanTextLevel(GedLine& line, ULONG i)
+{
+    const char* text = line.text.c_str();
+    const char* after = ScanLevel(text + i, line.level);
+    return after ? ULONG(after - text) : NotStored;
+}
+
 // ScanItems for a text shorter than 64 bytes with 80 readable: where its words
 // begin and end is found from which of its bytes are blanks, and each word of
 // fewer than sixteen bytes is copied in one go.
@@ -172,12 +181,9 @@ int ScanShortItems(GedLine& line, const char* s, ULONG length, ULONG* starts)
     if (~blanks == 0)
         return -1;
     ULONG i = ULONG(__builtin_ctzll(~blanks));
-    // The level is read from the text itself, whose zero stops the digits.
-    const char* text = line.text.c_str();
-    const char* after = ScanLevel(text + i, line.level);
-    if (!after)
+    i = ScanTextLevel(line, i);
+    if (i == NotStored)
         return 0;
-    i = ULONG(after - text);
     int items = 1;
     for (int w = 0; w < 3; ++w) {
         std::uint64_t rest = ~blanks & BitsFrom(i);
@@ -214,12 +220,9 @@ int ScanItems(GedLine& line, const char* s, ULONG length, ULONG readable, ULONG*
         ++i;
     if (i == length)
         return -1;
-    // The level is read from the text itself, whose zero stops the digits.
-    const char* text = line.text.c_str();
-    const char* after = ScanLevel(text + i, line.level);
-    if (!after)
+    i = ScanTextLevel(line, i);
+    if (i == NotStored)
         return 0;
-    i = ULONG(after - text);
     int items = 1;
     for (int w = 0; w < 3; ++w) {
         while (i < length && IsBlank(s[i]))
