@@ -4,9 +4,14 @@
 #include "engine/IndexThread.h"
 
 #include <algorithm>
+#include <barrier>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <latch>
 #include <malloc.h>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -51,72 +56,129 @@ inline unsigned char Fold(unsigned char c)
     return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
 }
 
-// Sixteen bytes of a label's sort key from depth on, packed so that comparing
-// the numbers compares those bytes; a key that ends packs zeros, so the shorter
-// key comes first. A label of plain ASCII is its own key once A to Z are
-// folded, read straight from the label; any other is decoded into its key.
+// Twenty-four bytes of a label's sort key from depth on, packed into three
+// numbers so that comparing them in turn compares those bytes; a key that ends
+// packs zeros, so the shorter key comes first. A label of plain ASCII is its
+// own key once A to Z are folded, read straight from the label; any other is
+// decoded into its key. Most labels differ within their first 24 bytes, so few
+// keys are ever filled again further on. Nothing is set until the key is
+// filled, and keys lie close: a million of them are made at once.
+constexpr unsigned KeyWords = 3;
+constexpr unsigned KeyLength = 8 * KeyWords;
+#pragma pack(push, 4)
 struct SortKey {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    ULONG entry = 0;
-    bool plain = true;
+    std::uint64_t words[KeyWords];
+    ULONG entry;
 };
-static_assert(sizeof(SortKey) == 24, "the plain mark lives in what would be padding");
+#pragma pack(pop)
+static_assert(sizeof(SortKey) == 28);
 constexpr std::size_t LabelLength = 40;
-constexpr std::size_t KeyLength = 16;
 
-inline bool IsPlainLabel(const char* label)
+void PackKey(SortKey& key, const unsigned char* bytes, std::size_t length)
 {
-    for (std::size_t i = 0; i < LabelLength && label[i]; ++i) {
-        if (static_cast<unsigned char>(label[i]) >= 0x80)
+    for (std::uint64_t& word : key.words)
+        word = 0;
+    for (std::size_t i = 0; i < KeyLength && i < length && bytes[i]; ++i)
+        key.words[i / 8] |= std::uint64_t(bytes[i]) << (56 - 8 * (i % 8));
+}
+
+// Labels are read eight bytes at a time, the first byte the lowest.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint64_t EveryByte = 0x0101010101010101;
+constexpr std::uint64_t HighBits = 0x8080808080808080;
+
+// The label's 40 bytes as five words with A to Z folded and every byte from the
+// label's end on zero; false when a byte before the end is not ASCII.
+inline bool FoldPlainLabel(const char* label, std::uint64_t (&words)[5])
+{
+    bool ended = false;
+    for (std::uint64_t& word : words) {
+        if (ended) {
+            word = 0;
+            continue;
+        }
+        std::memcpy(&word, label, 8);
+        label += 8;
+        // The lowest byte marked here is the label's end; bytes after it are whatever the field held before.
+        std::uint64_t zeros = (word - EveryByte) & ~word & HighBits;
+        if (zeros) {
+            word &= ((zeros & (~zeros + 1)) >> 7) - 1;
+            ended = true;
+        }
+        if (word & HighBits)
             return false;
+        // Each byte is below 0x80, so no sum carries into the next byte.
+        std::uint64_t upper = (word + 0x3F * EveryByte) & ~(word + 0x25 * EveryByte) & HighBits;
+        word |= upper >> 2;
     }
     return true;
 }
 
-void PackKey(SortKey& key, const unsigned char* bytes, std::size_t length)
-{
-    key.high = key.low = 0;
-    for (std::size_t i = 0; i < KeyLength && i < length && bytes[i]; ++i) {
-        std::uint64_t c = bytes[i];
-        if (i < 8)
-            key.high |= c << (56 - 8 * i);
-        else
-            key.low |= c << (56 - 8 * (i - 8));
-    }
-}
-
+// Fills the key from depth on, a multiple of its length.
 void FillKey(SortKey& key, std::size_t depth)
 {
     const char* label = RecordTable[key.entry].label.c_str();
-    if (depth == 0)
-        key.plain = IsPlainLabel(label);
-    if (!key.plain) {
-        unsigned char bytes[MaxSortKeyLength];
-        std::size_t length = LabelSortKey(label, bytes);
-        PackKey(key, bytes + std::min(depth, length), length - std::min(depth, length));
+    std::uint64_t words[5];
+    if (FoldPlainLabel(label, words)) {
+        for (std::size_t w = 0, at = depth / 8; w < KeyWords; ++w, ++at)
+            key.words[w] = at < 5 ? __builtin_bswap64(words[at]) : 0;
         return;
     }
-    key.high = key.low = 0;
-    if (depth >= LabelLength)
-        return;
-    label += depth;
-    std::size_t room = LabelLength - depth;
-    for (std::size_t i = 0; i < KeyLength && i < room && label[i]; ++i) {
-        std::uint64_t c = Fold(static_cast<unsigned char>(label[i]));
-        if (i < 8)
-            key.high |= c << (56 - 8 * i);
-        else
-            key.low |= c << (56 - 8 * (i - 8));
-    }
+    unsigned char bytes[MaxSortKeyLength];
+    std::size_t length = LabelSortKey(label, bytes);
+    PackKey(key, bytes + std::min(depth, length), length - std::min(depth, length));
 }
+
+// What one thread sorts with: a scratch room, through which parts of keys
+// that fit are dealt out by a byte (larger ones are dealt out in place, more
+// slowly), and a count of the items it has worked through, by which it looks at
+// the stop request each time another StopInterval of them are done. Threads
+// sorting side by side share one mark, so that each of them ends once any has
+// seen a stop.
+class SortWork {
+public:
+    SortWork(StopCheck stop, std::atomic<bool>& stopped)
+        : stop(stop)
+        , stopped(stopped)
+    {
+    }
+
+    void MakeScratch(std::ptrdiff_t keys)
+    {
+        scratch = std::make_unique_for_overwrite<SortKey[]>(std::size_t(keys));
+        scratchKeys = keys;
+    }
+
+    // False once a stop has been seen.
+    bool Go(ULONG items)
+    {
+        done += items;
+        if (done >= nextLook) {
+            nextLook = done - done % StopInterval + StopInterval;
+            if (stop && stop())
+                stopped.store(true, std::memory_order_relaxed);
+        }
+        return !Stopped();
+    }
+
+    bool Stopped() const { return stopped.load(std::memory_order_relaxed); }
+
+    std::unique_ptr<SortKey[]> scratch;
+    std::ptrdiff_t scratchKeys = 0;
+
+private:
+    StopCheck stop;
+    std::atomic<bool>& stopped;
+    std::uint64_t done = 0;
+    std::uint64_t nextLook = 0;
+};
 
 using KeyGroup = std::pair<SortKey*, SortKey*>;
 
 // Fills the keys of every group from depth on. The entries lie anywhere in the
 // table, so each is fetched sixteen keys ahead, across the ends of the groups.
 // False when stopped.
-bool FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth, StopCheck stop)
+bool FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth, SortWork& work)
 {
     std::size_t aheadGroup = 0;
     SortKey* ahead = groups.empty() ? nullptr : groups[0].first;
@@ -126,10 +188,9 @@ bool FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth, StopC
     };
     for (int i = 0; i < 16 && ahead; ++i)
         step();
-    ULONG filled = 0;
     for (const KeyGroup& group : groups) {
         for (SortKey* key = group.first; key != group.second; ++key) {
-            if (StopSeen(stop, filled++))
+            if (!work.Go(1))
                 return false;
             if (ahead) {
                 __builtin_prefetch(&RecordTable[ahead->entry].label[depth]);
@@ -144,100 +205,194 @@ bool FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth, StopC
 // The order of the keys: by the bytes they pack, then by entry number.
 inline bool KeyBefore(const SortKey& a, const SortKey& b)
 {
-    if (a.high != b.high)
-        return a.high < b.high;
-    if (a.low != b.low)
-        return a.low < b.low;
+    for (unsigned w = 0; w < KeyWords; ++w) {
+        if (a.words[w] != b.words[w])
+            return a.words[w] < b.words[w];
+    }
     return a.entry < b.entry;
 }
 
-// Keys up to this many are sorted in one go; larger parts are first split
-// around a pivot, the stop request looked at before each split, so that no
-// stretch of the sort without a look lasts longer than a few milliseconds.
-constexpr std::ptrdiff_t SortPiece = 16384;
-
-// A heap sort, for parts whose splits go badly: as sure to end soon as the
-// rest, and looking at the stop request as often.
-bool SortByHeap(SortKey* begin, SortKey* end, StopCheck stop)
+inline bool SameBytes(const SortKey& a, const SortKey& b)
 {
-    std::make_heap(begin, end, KeyBefore);
-    for (SortKey* last = end; last - begin > 1; --last) {
-        if (StopSeen(stop, ULONG(end - last)))
-            return false;
-        std::pop_heap(begin, last, KeyBefore);
-    }
-    return true;
+    return a.words[0] == b.words[0] && a.words[1] == b.words[1] && a.words[2] == b.words[2];
 }
 
-// Sorts the keys in the order of KeyBefore, in which no two keys are equal;
-// false when stopped, with the keys in some order.
-bool SortKeys(SortKey* begin, SortKey* end, StopCheck stop)
+// Byte at of the bytes a key packs.
+inline unsigned KeyByte(const SortKey& key, unsigned at)
 {
-    // Splits that go this deep are going badly: what is left is sorted by heap.
-    int splitsLeft = 2 * (64 - __builtin_clzll(std::uint64_t(end - begin) | 1));
-    while (end - begin > SortPiece) {
-        if (stop && stop())
-            return false;
-        if (splitsLeft-- == 0)
-            return SortByHeap(begin, end, stop);
-        // The middle of three keys: at least one key is before it and one is not,
-        // so that both sides of the split are smaller than the part.
-        const SortKey& a = *begin;
-        const SortKey& b = begin[(end - begin) / 2];
-        const SortKey& c = end[-1];
-        SortKey pivot = KeyBefore(a, b) ? (KeyBefore(b, c) ? b : KeyBefore(a, c) ? c : a)
-                                        : (KeyBefore(a, c) ? a : KeyBefore(b, c) ? c : b);
-        SortKey* cut = std::partition(begin, end, [&pivot](const SortKey& key) { return KeyBefore(key, pivot); });
-        // The smaller side is sorted first, the larger one in its turn.
-        if (cut - begin < end - cut) {
-            if (!SortKeys(begin, cut, stop))
-                return false;
-            begin = cut;
-        } else {
-            if (!SortKeys(cut, end, stop))
-                return false;
-            end = cut;
+    return unsigned(key.words[at / 8] >> (56 - 8 * (at % 8))) & 0xFF;
+}
+
+// Parts of up to this many keys are sorted by insertion: dealing them out by a
+// byte costs more than it saves.
+constexpr std::ptrdiff_t FewKeys = 64;
+
+void SortFewKeys(SortKey* begin, SortKey* end)
+{
+    for (SortKey* next = begin + 1; next < end; ++next) {
+        SortKey key = *next;
+        SortKey* at = next;
+        for (; at != begin && KeyBefore(key, at[-1]); --at)
+            *at = at[-1];
+        *at = key;
+    }
+}
+
+// Keys that agree in all they pack differ by entry number only; they are often
+// in that order already.
+void SortByEntry(SortKey* begin, SortKey* end)
+{
+    if (end - begin <= FewKeys)
+        SortFewKeys(begin, end);
+    else if (!std::is_sorted(begin, end, KeyBefore))
+        std::sort(begin, end, KeyBefore);
+}
+
+// The first byte from `at` on in which some key differs from the first one;
+// KeyLength when all keys are equal.
+unsigned FirstDifference(const SortKey* begin, const SortKey* end, unsigned at)
+{
+    std::uint64_t differ[KeyWords] = {};
+    for (const SortKey* key = begin + 1; key != end; ++key) {
+        for (unsigned w = 0; w < KeyWords; ++w)
+            differ[w] |= key->words[w] ^ begin->words[w];
+    }
+    for (unsigned w = at / 8; w < KeyWords; ++w) {
+        if (differ[w])
+            return 8 * w + unsigned(__builtin_clzll(differ[w])) / 8;
+    }
+    return KeyLength;
+}
+
+// Deals the keys out by their byte at, each part in the order its keys had:
+// no key waits for the one before it to be moved.
+void DealThroughScratch(SortKey* begin, SortKey* end, unsigned at, const ULONG (&counts)[256], SortKey* scratch)
+{
+    SortKey* next[256];
+    SortKey* place = scratch;
+    for (unsigned c = 0; c < 256; ++c) {
+        next[c] = place;
+        place += counts[c];
+    }
+    for (const SortKey* key = begin; key != end; ++key)
+        *next[KeyByte(*key, at)]++ = *key;
+    std::memcpy(begin, scratch, std::size_t(end - begin) * sizeof(SortKey));
+}
+
+// Deals the keys out by their byte at without room to spare: each key goes to
+// the next free place of its part, and the key it displaces on to its own,
+// until one belongs where the first came from.
+void DealInPlace(SortKey* begin, unsigned at, SortKey* const (&ends)[256])
+{
+    SortKey* next[256];
+    next[0] = begin;
+    for (unsigned c = 1; c < 256; ++c)
+        next[c] = ends[c - 1];
+    for (unsigned c = 0; c < 256; ++c) {
+        while (next[c] != ends[c]) {
+            SortKey key = *next[c];
+            for (unsigned b = KeyByte(key, at); b != c; b = KeyByte(key, at))
+                std::swap(key, *next[b]++);
+            *next[c]++ = key;
         }
     }
-    std::sort(begin, end, KeyBefore);
+}
+
+// Sorts keys that agree in their first `at` bytes in the order of KeyBefore:
+// the keys are dealt out in place by the first byte in which they differ, and
+// each part sorted from the byte after it. False when stopped, with the keys
+// in some order.
+bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work)
+{
+    std::ptrdiff_t count = end - begin;
+    if (count <= FewKeys) {
+        SortFewKeys(begin, end);
+        return true;
+    }
+    if (!work.Go(ULONG(count)))
+        return false;
+    // Labels often share long beginnings: the bytes they agree in are passed over at once.
+    at = FirstDifference(begin, end, at);
+    if (at == KeyLength) {
+        SortByEntry(begin, end);
+        return true;
+    }
+    ULONG counts[256] = {};
+    for (const SortKey* key = begin; key != end; ++key)
+        ++counts[KeyByte(*key, at)];
+    SortKey* ends[256];
+    SortKey* place = begin;
+    for (unsigned c = 0; c < 256; ++c) {
+        place += counts[c];
+        ends[c] = place;
+    }
+    if (count <= work.scratchKeys)
+        DealThroughScratch(begin, end, at, counts, work.scratch.get());
+    else
+        DealInPlace(begin, at, ends);
+    SortKey* part = begin;
+    for (unsigned c = 0; c < 256; part = ends[c++]) {
+        if (ends[c] - part < 2)
+            continue;
+        if (c == 0)
+            SortByEntry(part, ends[c]);
+        else if (!SortKeysFrom(part, ends[c], at + 1, work))
+            return false;
+    }
     return true;
 }
 
-// Sorts keys filled from depth on; keys that agree in all sixteen bytes are
-// sorted by the next sixteen, all such groups of one level filled in one
-// pass. Entry numbers grow in file order, so breaking the last ties by them
-// keeps equal labels in file order. False when stopped.
-bool SortFilledKeys(SortKey* begin, SortKey* end, std::size_t depth, StopCheck stop)
+// Sorts keys filled from depth on that agree in their first `at` bytes; keys
+// that agree in all the bytes they pack are sorted by the next ones, all such
+// groups of one level filled in one pass. Entry numbers grow in file order, so
+// breaking the last ties by them keeps equal labels in file order. False when
+// stopped.
+bool SortFilledKeys(SortKey* begin, SortKey* end, std::size_t depth, unsigned at, SortWork& work)
 {
-    if (!SortKeys(begin, end, stop))
+    if (!SortKeysFrom(begin, end, at, work))
         return false;
     if (depth + KeyLength >= MaxSortKeyLength)
         return true;
     std::vector<KeyGroup> groups;
     for (SortKey* start = begin; start != end;) {
         SortKey* after = start + 1;
-        while (after != end && after->high == start->high && after->low == start->low)
+        while (after != end && SameBytes(*after, *start))
             ++after;
-        // Only keys that fill all sixteen bytes can differ further on.
-        if (after - start > 1 && (start->low & 0xFF) != 0)
+        // Only keys that fill all their bytes can differ further on.
+        if (after - start > 1 && (start->words[KeyWords - 1] & 0xFF) != 0)
             groups.emplace_back(start, after);
         start = after;
     }
-    if (!FillGroupKeys(groups, depth + KeyLength, stop))
+    if (!FillGroupKeys(groups, depth + KeyLength, work))
         return false;
     for (const KeyGroup& group : groups) {
-        if (!SortFilledKeys(group.first, group.second, depth + KeyLength, stop))
+        if (!SortFilledKeys(group.first, group.second, depth + KeyLength, 0, work))
             return false;
     }
     return true;
 }
 
-bool SortByLabel(SortKey* begin, SortKey* end, StopCheck stop)
+// Sorts a few persons: their keys are filled in file order and sorted in place.
+void SortFewPersons(StopCheck stop)
 {
-    return FillGroupKeys({ KeyGroup(begin, end) }, 0, stop) && SortFilledKeys(begin, end, 0, stop);
+    std::atomic<bool> stopped { false };
+    SortWork work(stop, stopped);
+    work.MakeScratch(PersonIndexCount);
+    auto keys = std::make_unique_for_overwrite<SortKey[]>(PersonIndexCount);
+    for (ULONG i = 0; i < PersonIndexCount; ++i) {
+        if (!work.Go(1))
+            return;
+        keys[i].entry = PersonIndex[i];
+        FillKey(keys[i], 0);
+    }
+    if (!SortFilledKeys(keys.get(), keys.get() + PersonIndexCount, 0, 0, work))
+        return;
+    for (ULONG i = 0; i < PersonIndexCount; ++i)
+        PersonIndex[i] = keys[i].entry;
 }
 
-// Below this many persons one thread sorts faster than it starts others.
+// Below this many persons one thread sorts faster than it starts others, and
+// the keys are sorted without first being dealt out by their first two bytes.
 constexpr ULONG ManyPersons = 65536;
 
 // The first two bytes of a label's sort key: every label of a lower bucket
@@ -257,98 +412,164 @@ inline ULONG BucketOf(ULONG entry)
     return ULONG(first) << 8 | (first ? Fold(second) : 0);
 }
 
-// Runs work(begin, end) on parts of [0, count) about equal in size, one thread
-// each; false, with every started part finished, when a thread could not be had.
-template <typename Work> bool OnThreads(unsigned threads, ULONG count, Work work)
-{
-    ULONG share = count / threads + 1;
-    std::vector<std::thread> helpers;
-    bool started = true;
-    try {
-        for (unsigned t = 1; t < threads && share * t < count; ++t)
-            helpers.emplace_back(work, share * t, std::min(count, share * (t + 1)));
-    } catch (const std::system_error&) {
-        started = false;
-    }
-    if (started)
-        work(0, std::min(count, share));
-    for (std::thread& helper : helpers)
-        helper.join();
-    return started;
-}
+// Sorts many persons on one thread or more, all of them taking each step side
+// by side: each counts the buckets of its share of the persons; the counts are
+// turned into places, each bucket's range of threads by one of them; each fills
+// the keys of its share in file order and deals them to their buckets' places,
+// each share after the one before, so that every bucket holds its keys in file
+// order; then runs of buckets are sorted, each by whichever thread is free, and
+// put back in place.
+class BucketSort {
+public:
+    static constexpr ULONG Buckets = 65536;
 
-// Deals the persons out by bucket, cuts the buckets into runs of about equal
-// size and sorts each run on a thread of its own: since the runs follow one
-// another in label order, the sorted runs side by side are the sorted list.
-// False, with the persons in some order, when no thread could be started;
-// true when sorted or stopped.
-bool SortPersonsOnThreads(unsigned threads, StopCheck stop)
-{
-    constexpr ULONG Buckets = 65536;
-    std::vector<ULONG> starts(Buckets + 1, 0);
-    std::vector<ULONG> dealt(PersonIndexCount);
-    std::vector<std::uint16_t> buckets(PersonIndexCount);
-    auto findBuckets = [&buckets, stop](ULONG begin, ULONG end) {
-        for (ULONG i = begin; i < end; ++i) {
-            if (StopSeen(stop, i - begin))
-                return;
-            if (i + 16 < end)
-                __builtin_prefetch(&RecordTable[PersonIndex[i + 16]]);
-            buckets[i] = std::uint16_t(BucketOf(PersonIndex[i]));
+    explicit BucketSort(StopCheck stop)
+        : stop(stop)
+    {
+    }
+
+    // Sorts with the calling thread and up to threads - 1 helpers, as many as can be had.
+    void Run(unsigned threads)
+    {
+        std::latch go(1);
+        std::vector<std::thread> helpers;
+        try {
+            for (unsigned t = 1; t < threads; ++t)
+                helpers.emplace_back([this, &go, t] {
+                    go.wait();
+                    Work(t);
+                });
+        } catch (const std::system_error&) {
         }
-    };
-    if (!OnThreads(threads, PersonIndexCount, findBuckets))
-        return false;
-    for (ULONG i = 0; i < PersonIndexCount; ++i) {
-        if (StopSeen(stop, i))
-            return true;
-        ++starts[buckets[i] + 1];
-    }
-    for (ULONG b = 0; b < Buckets; ++b)
-        starts[b + 1] += starts[b];
-    std::vector<ULONG> next(starts.begin(), starts.end() - 1);
-    for (ULONG i = 0; i < PersonIndexCount; ++i) {
-        if (StopSeen(stop, i))
-            return true;
-        dealt[next[buckets[i]]++] = PersonIndex[i];
-    }
-    std::vector<std::uint16_t>().swap(buckets);
-    // The runs are sorted in place, so that the dealt copy is gone before their keys are made.
-    std::memcpy(PersonIndex, dealt.data(), std::size_t(PersonIndexCount) * sizeof(ULONG));
-    std::vector<ULONG>().swap(dealt);
-
-    // Runs end at bucket bounds, each about an equal share of the persons.
-    std::vector<ULONG> bounds { 0 };
-    ULONG share = PersonIndexCount / threads + 1;
-    for (ULONG b = 1; b < Buckets; ++b) {
-        if (starts[b] - bounds.back() >= share)
-            bounds.push_back(starts[b]);
-    }
-    bounds.push_back(PersonIndexCount);
-
-    auto sortRun = [stop](ULONG begin, ULONG end) {
-        std::vector<SortKey> keys(end - begin);
-        for (ULONG i = begin; i < end; ++i)
-            keys[i - begin].entry = PersonIndex[i];
-        if (!SortByLabel(keys.data(), keys.data() + keys.size(), stop))
-            return;
-        for (ULONG i = begin; i < end; ++i)
-            PersonIndex[i] = keys[i - begin].entry;
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (std::size_t run = 1; run + 1 < bounds.size(); ++run)
-            helpers.emplace_back(sortRun, bounds[run], bounds[run + 1]);
-    } catch (const std::system_error&) {
+        shares = unsigned(helpers.size()) + 1;
+        counts.resize(shares);
+        steps.emplace(shares, Step { this });
+        go.count_down();
+        Work(0);
         for (std::thread& helper : helpers)
             helper.join();
-        return false;
     }
-    sortRun(bounds[0], bounds[1]);
-    for (std::thread& helper : helpers)
-        helper.join();
-    return true;
-}
+
+private:
+    // What the last thread to finish a step does before all go on.
+    struct Step {
+        BucketSort* sort;
+        void operator()() noexcept { sort->BetweenSteps(); }
+    };
+
+    ULONG ShareStart(ULONG count, unsigned share) const
+    {
+        return ULONG(std::uint64_t(count) * share / shares);
+    }
+
+    void Work(unsigned share)
+    {
+        SortWork work(stop, stopped);
+        ULONG begin = ShareStart(PersonIndexCount, share);
+        ULONG end = ShareStart(PersonIndexCount, share + 1);
+        std::vector<ULONG>& places = counts[share];
+        places.assign(Buckets, 0);
+        for (ULONG i = begin; i < end && work.Go(1); ++i)
+            ++places[BucketOf(PersonIndex[i])];
+        steps->arrive_and_wait();
+        if (going)
+            PlaceInBuckets(ShareStart(Buckets, share), ShareStart(Buckets, share + 1));
+        steps->arrive_and_wait();
+        if (going) {
+            for (ULONG b = 0; b < Buckets; ++b)
+                places[b] += starts[b];
+        }
+        for (ULONG i = begin; i < end && going && work.Go(1); ++i) {
+            SortKey key;
+            key.entry = PersonIndex[i];
+            FillKey(key, 0);
+            keys[places[BucketOf(key.entry)]++] = key;
+        }
+        std::vector<ULONG>().swap(places);
+        steps->arrive_and_wait();
+        if (!going)
+            return;
+        work.MakeScratch(scratchKeys);
+        for (std::size_t run = nextRun++; run + 1 < runs.size(); run = nextRun++) {
+            for (ULONG b = runs[run]; b < runs[run + 1] && !work.Stopped(); ++b) {
+                if (starts[b + 1] - starts[b] > 1)
+                    SortFilledKeys(&keys[starts[b]], &keys[starts[b + 1]], 0, 2, work);
+            }
+            // Sorted or not, the keys of the run are the persons of its places.
+            for (ULONG i = starts[runs[run]]; i < starts[runs[run + 1]]; ++i)
+                PersonIndex[i] = keys[i].entry;
+        }
+    }
+
+    // Each share's place in each bucket of [begin, end), counting from the
+    // bucket's start; the bucket's size in starts until they are placed.
+    void PlaceInBuckets(ULONG begin, ULONG end)
+    {
+        for (ULONG b = begin; b < end; ++b) {
+            ULONG place = 0;
+            for (std::vector<ULONG>& places : counts) {
+                ULONG count = places[b];
+                places[b] = place;
+                place += count;
+            }
+            starts[b] = place;
+        }
+    }
+
+    void BetweenSteps() noexcept
+    {
+        going = going && !stopped.load(std::memory_order_relaxed);
+        if (!going)
+            return;
+        if (stepsDone++ == 0)
+            starts.assign(Buckets + 1, 0);
+        else if (stepsDone == 2)
+            PlaceRuns();
+    }
+
+    // Places the buckets one after another and cuts them into runs of about
+    // equal size, several for each thread.
+    void PlaceRuns()
+    {
+        ULONG place = 0;
+        ULONG largest = 0;
+        for (ULONG b = 0; b < Buckets; ++b) {
+            ULONG size = starts[b];
+            starts[b] = place;
+            place += size;
+            largest = std::max(largest, size);
+        }
+        starts[Buckets] = place;
+        ULONG runSize = PersonIndexCount / (4 * shares) + 1;
+        runs.assign(1, 0);
+        for (ULONG b = 1; b < Buckets; ++b) {
+            if (starts[b] - starts[runs.back()] >= runSize)
+                runs.push_back(b);
+        }
+        runs.push_back(Buckets);
+        // A thread's scratch room holds the largest bucket, or as many keys as the
+        // threads' rooms together can hold in a small part of the keys' memory.
+        scratchKeys = std::min<std::ptrdiff_t>(largest, PersonIndexCount / (8 * shares) + 1);
+        keys = std::make_unique_for_overwrite<SortKey[]>(PersonIndexCount);
+    }
+
+    StopCheck stop;
+    std::atomic<bool> stopped { false };
+    unsigned shares = 1;
+    std::optional<std::barrier<Step>> steps;
+    // Per share: how many of its persons each bucket holds, then where the next of them goes.
+    std::vector<std::vector<ULONG>> counts;
+    // Where each bucket begins among the keys, and where the last one ends.
+    std::vector<ULONG> starts;
+    // The first bucket of each run, and the end of the last run.
+    std::vector<ULONG> runs;
+    std::atomic<std::size_t> nextRun { 0 };
+    std::ptrdiff_t scratchKeys = 0;
+    std::unique_ptr<SortKey[]> keys;
+    int stepsDone = 0;
+    // False from the step in which a stop was seen on.
+    bool going = true;
+};
 
 // The work areas of the sort, the lookups and the chunk readers are large and
 // short-lived, and many come from helper threads. The C library would keep
@@ -515,18 +736,10 @@ void IndexThread(ULONG)
 
 bool SortPersons(StopCheck stop)
 {
-    if (PersonIndexCount >= 2) {
-        unsigned helpers = IndexThreadCount();
-        bool onThreads
-            = PersonIndexCount >= ManyPersons && helpers >= 2 && SortPersonsOnThreads(helpers, stop);
-        std::vector<SortKey> keys(onThreads ? 0 : PersonIndexCount);
-        for (ULONG i = 0; i < keys.size(); ++i)
-            keys[i].entry = PersonIndex[i];
-        if (!onThreads && SortByLabel(keys.data(), keys.data() + keys.size(), stop)) {
-            for (ULONG i = 0; i < PersonIndexCount; ++i)
-                PersonIndex[i] = keys[i].entry;
-        }
-    }
+    if (PersonIndexCount >= ManyPersons)
+        BucketSort(stop).Run(IndexThreadCount());
+    else if (PersonIndexCount >= 2)
+        SortFewPersons(stop);
     return !(stop && stop());
 }
 
