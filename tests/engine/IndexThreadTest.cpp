@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -228,6 +229,36 @@ void IndexThreadTest::ExpectStableKeyOrder(int persons)
     }));
 }
 
+TEST_F(IndexThreadTest, SortOfLabelsThatAgreeLongIsAStableSortByTheirKeys)
+{
+    // Labels of the lengths where a key's packed bytes end (16, 24, 32 and the
+    // label's 40), labels that agree that far and differ after it, labels
+    // beyond ASCII that begin like plain ones or whose keys are longer or
+    // shorter than they are, and many equal ones, which fall on both sides of
+    // every share of the persons that a thread deals out.
+    const std::string m23(23, 'm');
+    const std::vector<std::string> labels = { "?", std::string(16, 'a'), std::string(16, 'a') + "b",
+        std::string(24, 'a'), std::string(24, 'A') + "a", std::string(24, 'a') + "b", std::string(32, 'a'),
+        std::string(32, 'a') + "B", std::string(40, 'a'), std::string(39, 'a') + "c", m23 + "\xC3\xA9" "x",
+        m23 + "ex", m23 + "Ex", m23 + "e", m23 + "\xC3\x9F", m23 + "ss", m23 + "st", "M\xC3\xBCller", "Muller",
+        "MULLER, Anna", "Mueller", std::string(38, 's') + "\xC3\x9F", std::string(39, 's') + "t",
+        "\xC3\x86" + std::string(30, 'e'), "ae" + std::string(30, 'e') + "a" };
+    for (int persons : { 3000, 70000 }) {
+        SCOPED_TRACE(persons);
+        std::mt19937 random(13);
+        std::string lines = "0 HEAD\n1 CHAR UTF-8\n";
+        for (int i = 0; i < persons; ++i)
+            lines += "0 @I" + std::to_string(i) + "@ INDI " + labels[random() % labels.size()] + "\n";
+        Index(lines + "0 TRLR\n");
+        EXPECT_TRUE(IsStableSortBy([](ULONG entry) {
+            unsigned char bytes[MaxSortKeyLength];
+            std::size_t length = LabelSortKey(RecordTable[entry].label.view(), bytes);
+            return std::string(reinterpret_cast<const char*>(bytes), length);
+        }));
+        CloseGedFile();
+    }
+}
+
 TEST_F(IndexThreadTest, OnePersonIsFirstAndLast)
 {
     Index("0 HEAD\n0 @I9@ INDI\n1 NAME Solo /One/\n");
@@ -430,6 +461,28 @@ TEST_F(IndexThreadTest, AStopEndsTheSortWithThePersonsInSomeOrder)
         StopCallsAllowed = 1 << 30;
         EXPECT_TRUE(SortPersons(StopAfterAllowedCalls));
         EXPECT_TRUE(std::is_sorted(PersonIndex, PersonIndex + PersonIndexCount, labelOrder));
+        ReleaseIndexTables();
+    }
+}
+
+TEST_F(IndexThreadTest, TheSortReadsALabelOnlyToItsEnd)
+{
+    // Equal labels written over longer ones, which leave their ends behind in the field.
+    for (int persons : { 3000, 70000 }) {
+        SCOPED_TRACE(persons);
+        RenewIndexTables(ULONG(persons) * 2);
+        for (int i = 0; i < persons; ++i) {
+            IndexEntry* entry = NextRecordEntry();
+            ASSERT_NE(entry, nullptr);
+            entry->label = std::string(40, i % 2 ? 'y' : 'z');
+            entry->label = "Berg, Anna";
+            ASSERT_TRUE(AddPersonNumber(RecordTableCount));
+            AddRecordEntry();
+        }
+        EXPECT_TRUE(SortPersons());
+        std::vector<ULONG> fileOrder(PersonIndexCount);
+        std::iota(fileOrder.begin(), fileOrder.end(), 0);
+        EXPECT_TRUE(std::equal(fileOrder.begin(), fileOrder.end(), PersonIndex));
         ReleaseIndexTables();
     }
 }
