@@ -225,7 +225,7 @@ inline unsigned KeyByte(const SortKey& key, unsigned at)
 
 // Parts of up to this many keys are sorted by insertion: dealing them out by a
 // byte costs more than it saves.
-constexpr std::ptrdiff_t FewKeys = 64;
+constexpr std::ptrdiff_t FewKeys = 16;
 
 void SortFewKeys(SortKey* begin, SortKey* end)
 {
@@ -264,15 +264,38 @@ unsigned FirstDifference(const SortKey* begin, const SortKey* end, unsigned at)
     return KeyLength;
 }
 
+// How many keys have each value of one byte, and the lowest and highest value
+// found, so that parts of a few letters are not looked for among all 256.
+struct ByteCounts {
+    ULONG counts[256];
+    unsigned lowest;
+    unsigned highest;
+};
+
+void CountBytes(const SortKey* begin, const SortKey* end, unsigned at, ByteCounts& bytes)
+{
+    std::fill(std::begin(bytes.counts), std::end(bytes.counts), 0);
+    unsigned lowest = 255;
+    unsigned highest = 0;
+    for (const SortKey* key = begin; key != end; ++key) {
+        unsigned b = KeyByte(*key, at);
+        ++bytes.counts[b];
+        lowest = std::min(lowest, b);
+        highest = std::max(highest, b);
+    }
+    bytes.lowest = lowest;
+    bytes.highest = highest;
+}
+
 // Deals the keys out by their byte at, each part in the order its keys had:
 // no key waits for the one before it to be moved.
-void DealThroughScratch(SortKey* begin, SortKey* end, unsigned at, const ULONG (&counts)[256], SortKey* scratch)
+void DealThroughScratch(SortKey* begin, SortKey* end, unsigned at, const ByteCounts& bytes, SortKey* scratch)
 {
     SortKey* next[256];
     SortKey* place = scratch;
-    for (unsigned c = 0; c < 256; ++c) {
+    for (unsigned c = bytes.lowest; c <= bytes.highest; ++c) {
         next[c] = place;
-        place += counts[c];
+        place += bytes.counts[c];
     }
     for (const SortKey* key = begin; key != end; ++key)
         *next[KeyByte(*key, at)]++ = *key;
@@ -282,13 +305,15 @@ void DealThroughScratch(SortKey* begin, SortKey* end, unsigned at, const ULONG (
 // Deals the keys out by their byte at without room to spare: each key goes to
 // the next free place of its part, and the key it displaces on to its own,
 // until one belongs where the first came from.
-void DealInPlace(SortKey* begin, unsigned at, SortKey* const (&ends)[256])
+void DealInPlace(SortKey* begin, unsigned at, const ByteCounts& bytes, SortKey* const (&ends)[256])
 {
     SortKey* next[256];
-    next[0] = begin;
-    for (unsigned c = 1; c < 256; ++c)
-        next[c] = ends[c - 1];
-    for (unsigned c = 0; c < 256; ++c) {
+    SortKey* place = begin;
+    for (unsigned c = bytes.lowest; c <= bytes.highest; ++c) {
+        next[c] = place;
+        place = ends[c];
+    }
+    for (unsigned c = bytes.lowest; c <= bytes.highest; ++c) {
         while (next[c] != ends[c]) {
             SortKey key = *next[c];
             for (unsigned b = KeyByte(key, at); b != c; b = KeyByte(key, at))
@@ -299,9 +324,9 @@ void DealInPlace(SortKey* begin, unsigned at, SortKey* const (&ends)[256])
 }
 
 // Sorts keys that agree in their first `at` bytes in the order of KeyBefore:
-// the keys are dealt out in place by the first byte in which they differ, and
-// each part sorted from the byte after it. False when stopped, with the keys
-// in some order.
+// the keys are dealt out by the first byte in which they differ, and each part
+// sorted from the byte after it. False when stopped, with the keys in some
+// order.
 bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work)
 {
     std::ptrdiff_t count = end - begin;
@@ -311,29 +336,32 @@ bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work)
     }
     if (!work.Go(ULONG(count)))
         return false;
-    // Labels often share long beginnings: the bytes they agree in are passed over at once.
-    at = FirstDifference(begin, end, at);
-    if (at == KeyLength) {
-        SortByEntry(begin, end);
-        return true;
+    ByteCounts bytes;
+    CountBytes(begin, end, at, bytes);
+    if (bytes.lowest == bytes.highest) {
+        // Labels often share long beginnings: the bytes they agree in are passed over at once.
+        at = FirstDifference(begin, end, at);
+        if (at == KeyLength) {
+            SortByEntry(begin, end);
+            return true;
+        }
+        CountBytes(begin, end, at, bytes);
     }
-    ULONG counts[256] = {};
-    for (const SortKey* key = begin; key != end; ++key)
-        ++counts[KeyByte(*key, at)];
     SortKey* ends[256];
     SortKey* place = begin;
-    for (unsigned c = 0; c < 256; ++c) {
-        place += counts[c];
+    for (unsigned c = bytes.lowest; c <= bytes.highest; ++c) {
+        place += bytes.counts[c];
         ends[c] = place;
     }
     if (count <= work.scratchKeys)
-        DealThroughScratch(begin, end, at, counts, work.scratch.get());
+        DealThroughScratch(begin, end, at, bytes, work.scratch.get());
     else
-        DealInPlace(begin, at, ends);
+        DealInPlace(begin, at, bytes, ends);
     SortKey* part = begin;
-    for (unsigned c = 0; c < 256; part = ends[c++]) {
+    for (unsigned c = bytes.lowest; c <= bytes.highest; part = ends[c++]) {
         if (ends[c] - part < 2)
             continue;
+        // A zero byte is the end of the key: those keys are equal.
         if (c == 0)
             SortByEntry(part, ends[c]);
         else if (!SortKeysFrom(part, ends[c], at + 1, work))
