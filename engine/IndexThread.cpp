@@ -336,6 +336,10 @@ bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work)
     }
     if (!work.Go(ULONG(count)))
         return false;
+    if (at == KeyLength) {
+        SortByEntry(begin, end);
+        return true;
+    }
     ByteCounts bytes;
     CountBytes(begin, end, at, bytes);
     if (bytes.lowest == bytes.highest) {
