@@ -65,6 +65,7 @@ inline unsigned char Fold(unsigned char c)
 // filled, and keys lie close: a million of them are made at once.
 constexpr unsigned KeyWords = 3;
 constexpr unsigned KeyLength = 8 * KeyWords;
+// Packed to four bytes, its numbers are only ever read and written whole, never through a reference.
 #pragma pack(push, 4)
 struct SortKey {
     std::uint64_t words[KeyWords];
@@ -72,12 +73,13 @@ struct SortKey {
 };
 #pragma pack(pop)
 static_assert(sizeof(SortKey) == 28);
-constexpr std::size_t LabelLength = 40;
+// A label's 40 bytes in words of eight.
+constexpr std::size_t LabelWords = 5;
 
 void PackKey(SortKey& key, const unsigned char* bytes, std::size_t length)
 {
-    for (std::uint64_t& word : key.words)
-        word = 0;
+    for (unsigned w = 0; w < KeyWords; ++w)
+        key.words[w] = 0;
     for (std::size_t i = 0; i < KeyLength && i < length && bytes[i]; ++i)
         key.words[i / 8] |= std::uint64_t(bytes[i]) << (56 - 8 * (i % 8));
 }
@@ -87,9 +89,9 @@ static_assert(std::endian::native == std::endian::little);
 constexpr std::uint64_t EveryByte = 0x0101010101010101;
 constexpr std::uint64_t HighBits = 0x8080808080808080;
 
-// The label's 40 bytes as five words with A to Z folded and every byte from the
-// label's end on zero; false when a byte before the end is not ASCII.
-inline bool FoldPlainLabel(const char* label, std::uint64_t (&words)[5])
+// The label's bytes as words with A to Z folded and every byte from the label's
+// end on zero; false when a byte before the end is not ASCII.
+inline bool FoldPlainLabel(const char* label, std::uint64_t (&words)[LabelWords])
 {
     bool ended = false;
     for (std::uint64_t& word : words) {
@@ -118,10 +120,10 @@ inline bool FoldPlainLabel(const char* label, std::uint64_t (&words)[5])
 void FillKey(SortKey& key, std::size_t depth)
 {
     const char* label = RecordTable[key.entry].label.c_str();
-    std::uint64_t words[5];
+    std::uint64_t words[LabelWords];
     if (FoldPlainLabel(label, words)) {
         for (std::size_t w = 0, at = depth / 8; w < KeyWords; ++w, ++at)
-            key.words[w] = at < 5 ? __builtin_bswap64(words[at]) : 0;
+            key.words[w] = at < LabelWords ? __builtin_bswap64(words[at]) : 0;
         return;
     }
     unsigned char bytes[MaxSortKeyLength];
@@ -193,7 +195,7 @@ bool FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth, SortW
             if (!work.Go(1))
                 return false;
             if (ahead) {
-                __builtin_prefetch(&RecordTable[ahead->entry].label[depth]);
+                __builtin_prefetch(RecordTable[ahead->entry].label.c_str());
                 step();
             }
             FillKey(*key, depth);
@@ -214,7 +216,11 @@ inline bool KeyBefore(const SortKey& a, const SortKey& b)
 
 inline bool SameBytes(const SortKey& a, const SortKey& b)
 {
-    return a.words[0] == b.words[0] && a.words[1] == b.words[1] && a.words[2] == b.words[2];
+    for (unsigned w = 0; w < KeyWords; ++w) {
+        if (a.words[w] != b.words[w])
+            return false;
+    }
+    return true;
 }
 
 // Byte at of the bytes a key packs.
