@@ -56,30 +56,32 @@ inline unsigned char Fold(unsigned char c)
     return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
 }
 
-// Twenty-four bytes of a label's sort key from depth on, packed into three
-// numbers so that comparing them in turn compares those bytes; a key that ends
-// packs zeros, so the shorter key comes first. A label of plain ASCII is its
-// own key once A to Z are folded, read straight from the label; any other is
-// decoded into its key. Most labels differ within their first 24 bytes, so few
-// keys are ever filled again further on. Nothing is set until the key is
-// filled, and keys lie close: a million of them are made at once.
-constexpr unsigned KeyWords = 3;
-constexpr unsigned KeyLength = 8 * KeyWords;
-// Packed to four bytes, its numbers are only ever read and written whole, never through a reference.
-#pragma pack(push, 4)
+// Twenty bytes of a label's sort key from depth on, packed into three numbers
+// so that comparing them in turn compares those bytes and then the entry
+// number, which the last number holds in its low half; a key that ends packs
+// zeros, so the shorter key comes first. A label of plain ASCII is its own key
+// once A to Z are folded, read straight from the label; any other is decoded
+// into its key. Most labels differ within their first 20 bytes, so few keys
+// are ever filled again further on. Nothing is set until the key is made: a
+// million of them are made at once.
 struct SortKey {
-    std::uint64_t words[KeyWords];
-    ULONG entry;
+    std::uint64_t words[3];
+    ULONG Entry() const { return ULONG(words[2]); }
 };
-#pragma pack(pop)
-static_assert(sizeof(SortKey) == 28);
-// A label's 40 bytes in words of eight.
-constexpr std::size_t LabelWords = 5;
+constexpr unsigned KeyLength = 20;
+constexpr std::uint64_t EntryBits = 0xFFFFFFFF;
+
+inline SortKey EntryKey(ULONG entry)
+{
+    SortKey key;
+    key.words[2] = entry;
+    return key;
+}
 
 void PackKey(SortKey& key, const unsigned char* bytes, std::size_t length)
 {
-    for (unsigned w = 0; w < KeyWords; ++w)
-        key.words[w] = 0;
+    key.words[0] = key.words[1] = 0;
+    key.words[2] &= EntryBits;
     for (std::size_t i = 0; i < KeyLength && i < length && bytes[i]; ++i)
         key.words[i / 8] |= std::uint64_t(bytes[i]) << (56 - 8 * (i % 8));
 }
@@ -88,30 +90,32 @@ void PackKey(SortKey& key, const unsigned char* bytes, std::size_t length)
 static_assert(std::endian::native == std::endian::little);
 constexpr std::uint64_t EveryByte = 0x0101010101010101;
 constexpr std::uint64_t HighBits = 0x8080808080808080;
+// A label's 40 bytes in words of eight, and room for a key's length of zeros after them.
+constexpr std::size_t LabelWords = 5;
+constexpr std::size_t FoldedWords = LabelWords + 3;
 
 // The label's bytes as words with A to Z folded and every byte from the label's
 // end on zero; false when a byte before the end is not ASCII.
-inline bool FoldPlainLabel(const char* label, std::uint64_t (&words)[LabelWords])
+inline bool FoldPlainLabel(const char* label, std::uint64_t (&words)[FoldedWords])
 {
     bool ended = false;
-    for (std::uint64_t& word : words) {
-        if (ended) {
-            word = 0;
-            continue;
+    for (std::size_t w = 0; w < FoldedWords; ++w) {
+        std::uint64_t word = 0;
+        if (!ended && w < LabelWords) {
+            std::memcpy(&word, label + 8 * w, 8);
+            // The lowest byte marked here is the label's end; bytes after it are whatever the field held before.
+            std::uint64_t zeros = (word - EveryByte) & ~word & HighBits;
+            if (zeros) {
+                word &= ((zeros & (~zeros + 1)) >> 7) - 1;
+                ended = true;
+            }
+            if (word & HighBits)
+                return false;
+            // Each byte is below 0x80, so no sum carries into the next byte.
+            std::uint64_t upper = (word + 0x3F * EveryByte) & ~(word + 0x25 * EveryByte) & HighBits;
+            word |= upper >> 2;
         }
-        std::memcpy(&word, label, 8);
-        label += 8;
-        // The lowest byte marked here is the label's end; bytes after it are whatever the field held before.
-        std::uint64_t zeros = (word - EveryByte) & ~word & HighBits;
-        if (zeros) {
-            word &= ((zeros & (~zeros + 1)) >> 7) - 1;
-            ended = true;
-        }
-        if (word & HighBits)
-            return false;
-        // Each byte is below 0x80, so no sum carries into the next byte.
-        std::uint64_t upper = (word + 0x3F * EveryByte) & ~(word + 0x25 * EveryByte) & HighBits;
-        word |= upper >> 2;
+        words[w] = word;
     }
     return true;
 }
@@ -119,11 +123,22 @@ inline bool FoldPlainLabel(const char* label, std::uint64_t (&words)[LabelWords]
 // Fills the key from depth on, a multiple of its length.
 void FillKey(SortKey& key, std::size_t depth)
 {
-    const char* label = RecordTable[key.entry].label.c_str();
-    std::uint64_t words[LabelWords];
+    const char* label = RecordTable[key.Entry()].label.c_str();
+    std::uint64_t words[FoldedWords];
     if (FoldPlainLabel(label, words)) {
-        for (std::size_t w = 0, at = depth / 8; w < KeyWords; ++w, ++at)
-            key.words[w] = at < LabelWords ? __builtin_bswap64(words[at]) : 0;
+        if (depth + KeyLength > sizeof words) {
+            PackKey(key, nullptr, 0);
+            return;
+        }
+        const char* folded = reinterpret_cast<const char*>(words) + depth;
+        std::uint64_t high, middle;
+        std::uint32_t low;
+        std::memcpy(&high, folded, 8);
+        std::memcpy(&middle, folded + 8, 8);
+        std::memcpy(&low, folded + 16, 4);
+        key.words[0] = __builtin_bswap64(high);
+        key.words[1] = __builtin_bswap64(middle);
+        key.words[2] = std::uint64_t(__builtin_bswap32(low)) << 32 | key.Entry();
         return;
     }
     unsigned char bytes[MaxSortKeyLength];
@@ -195,7 +210,7 @@ bool FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth, SortW
             if (!work.Go(1))
                 return false;
             if (ahead) {
-                __builtin_prefetch(RecordTable[ahead->entry].label.c_str());
+                __builtin_prefetch(RecordTable[ahead->Entry()].label.c_str());
                 step();
             }
             FillKey(*key, depth);
@@ -207,20 +222,16 @@ bool FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth, SortW
 // The order of the keys: by the bytes they pack, then by entry number.
 inline bool KeyBefore(const SortKey& a, const SortKey& b)
 {
-    for (unsigned w = 0; w < KeyWords; ++w) {
-        if (a.words[w] != b.words[w])
-            return a.words[w] < b.words[w];
-    }
-    return a.entry < b.entry;
+    if (a.words[0] != b.words[0])
+        return a.words[0] < b.words[0];
+    if (a.words[1] != b.words[1])
+        return a.words[1] < b.words[1];
+    return a.words[2] < b.words[2];
 }
 
 inline bool SameBytes(const SortKey& a, const SortKey& b)
 {
-    for (unsigned w = 0; w < KeyWords; ++w) {
-        if (a.words[w] != b.words[w])
-            return false;
-    }
-    return true;
+    return a.words[0] == b.words[0] && a.words[1] == b.words[1] && (a.words[2] ^ b.words[2]) <= EntryBits;
 }
 
 // Byte at of the bytes a key packs.
@@ -258,12 +269,13 @@ void SortByEntry(SortKey* begin, SortKey* end)
 // KeyLength when all keys are equal.
 unsigned FirstDifference(const SortKey* begin, const SortKey* end, unsigned at)
 {
-    std::uint64_t differ[KeyWords] = {};
+    std::uint64_t differ[3] = {};
     for (const SortKey* key = begin + 1; key != end; ++key) {
-        for (unsigned w = 0; w < KeyWords; ++w)
+        for (unsigned w = 0; w < 3; ++w)
             differ[w] |= key->words[w] ^ begin->words[w];
     }
-    for (unsigned w = at / 8; w < KeyWords; ++w) {
+    differ[2] &= ~EntryBits;
+    for (unsigned w = at / 8; w < 3; ++w) {
         if (differ[w])
             return 8 * w + unsigned(__builtin_clzll(differ[w])) / 8;
     }
@@ -397,7 +409,7 @@ bool SortFilledKeys(SortKey* begin, SortKey* end, std::size_t depth, unsigned at
         while (after != end && SameBytes(*after, *start))
             ++after;
         // Only keys that fill all their bytes can differ further on.
-        if (after - start > 1 && (start->words[KeyWords - 1] & 0xFF) != 0)
+        if (after - start > 1 && (start->words[2] >> 32 & 0xFF) != 0)
             groups.emplace_back(start, after);
         start = after;
     }
@@ -420,13 +432,13 @@ void SortFewPersons(StopCheck stop)
     for (ULONG i = 0; i < PersonIndexCount; ++i) {
         if (!work.Go(1))
             return;
-        keys[i].entry = PersonIndex[i];
+        keys[i] = EntryKey(PersonIndex[i]);
         FillKey(keys[i], 0);
     }
     if (!SortFilledKeys(keys.get(), keys.get() + PersonIndexCount, 0, 0, work))
         return;
     for (ULONG i = 0; i < PersonIndexCount; ++i)
-        PersonIndex[i] = keys[i].entry;
+        PersonIndex[i] = keys[i].Entry();
 }
 
 // Below this many persons one thread sorts faster than it starts others, and
@@ -518,10 +530,9 @@ private:
                 places[b] += starts[b];
         }
         for (ULONG i = begin; i < end && going && work.Go(1); ++i) {
-            SortKey key;
-            key.entry = PersonIndex[i];
+            SortKey key = EntryKey(PersonIndex[i]);
             FillKey(key, 0);
-            keys[places[BucketOf(key.entry)]++] = key;
+            keys[places[BucketOf(key.Entry())]++] = key;
         }
         std::vector<ULONG>().swap(places);
         steps->arrive_and_wait();
@@ -535,7 +546,7 @@ private:
             }
             // Sorted or not, the keys of the run are the persons of its places.
             for (ULONG i = starts[runs[run]]; i < starts[runs[run + 1]]; ++i)
-                PersonIndex[i] = keys[i].entry;
+                PersonIndex[i] = keys[i].Entry();
         }
     }
 

@@ -231,13 +231,16 @@ void IndexThreadTest::ExpectStableKeyOrder(int persons)
 
 TEST_F(IndexThreadTest, SortOfLabelsThatAgreeLongIsAStableSortByTheirKeys)
 {
-    // Labels of the lengths where a key's packed bytes end (16, 24, 32 and the
-    // label's 40), labels that agree that far and differ after it, labels
+    // Labels of the lengths where a part of a key may end (16, 20, 24, 32 and
+    // the label's 40), labels that agree that far and differ after it, labels
     // beyond ASCII that begin like plain ones or whose keys are longer or
     // shorter than they are, and many equal ones, which fall on both sides of
     // every share of the persons that a thread deals out.
+    const std::string m19(19, 'm');
     const std::string m23(23, 'm');
     const std::vector<std::string> labels = { "?", std::string(16, 'a'), std::string(16, 'a') + "b",
+        std::string(20, 'a'), std::string(20, 'A') + "a", std::string(20, 'a') + "b", m19 + "\xC3\xA9" "x",
+        m19 + "ex", m19 + "e", m19 + "\xC3\x9F", m19 + "ss", m19 + "st",
         std::string(24, 'a'), std::string(24, 'A') + "a", std::string(24, 'a') + "b", std::string(32, 'a'),
         std::string(32, 'a') + "B", std::string(40, 'a'), std::string(39, 'a') + "c", m23 + "\xC3\xA9" "x",
         m23 + "ex", m23 + "Ex", m23 + "e", m23 + "\xC3\x9F", m23 + "ss", m23 + "st", "M\xC3\xBCller", "Muller",
