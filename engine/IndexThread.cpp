@@ -532,7 +532,8 @@ private:
         for (ULONG i = begin; i < end && going && work.Go(1); ++i) {
             SortKey key = EntryKey(PersonIndex[i]);
             FillKey(key, 0);
-            keys[places[BucketOf(key.Entry())]++] = key;
+            // The key's first two bytes are its bucket, as BucketOf found them without the whole key.
+            keys[places[key.words[0] >> 48]++] = key;
         }
         std::vector<ULONG>().swap(places);
         steps->arrive_and_wait();

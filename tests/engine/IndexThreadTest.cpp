@@ -246,12 +246,21 @@ TEST_F(IndexThreadTest, SortOfLabelsThatAgreeLongIsAStableSortByTheirKeys)
         m23 + "ex", m23 + "Ex", m23 + "e", m23 + "\xC3\x9F", m23 + "ss", m23 + "st", "M\xC3\xBCller", "Muller",
         "MULLER, Anna", "Mueller", std::string(38, 's') + "\xC3\x9F", std::string(39, 's') + "t",
         "\xC3\x86" + std::string(30, 'e'), "ae" + std::string(30, 'e') + "a" };
-    for (int persons : { 3000, 70000 }) {
-        SCOPED_TRACE(persons);
+    // The same in the other encodings, whose letters begin some labels here.
+    const std::vector<std::string> ansel = { "\xE2" "Ek", "Ek", "\xB2" "berg", "Oberg", "Ob\xE2" "erg", "\xE8" };
+    const std::vector<std::string> windows = { "\xC9k", "Ek", "\xD8" "berg", "Oberg", "Stra\xDF" "e", "\x80", "E" };
+    const struct {
+        const char* characterSet;
+        const std::vector<std::string>& labels;
+        int persons;
+    } cases[] = { { "UTF-8", labels, 3000 }, { "UTF-8", labels, 70000 }, { "ANSEL", ansel, 70000 },
+        { "ANSI", windows, 70000 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.characterSet) + ", " + std::to_string(c.persons));
         std::mt19937 random(13);
-        std::string lines = "0 HEAD\n1 CHAR UTF-8\n";
-        for (int i = 0; i < persons; ++i)
-            lines += "0 @I" + std::to_string(i) + "@ INDI " + labels[random() % labels.size()] + "\n";
+        std::string lines = std::string("0 HEAD\n1 CHAR ") + c.characterSet + "\n";
+        for (int i = 0; i < c.persons; ++i)
+            lines += "0 @I" + std::to_string(i) + "@ INDI " + c.labels[random() % c.labels.size()] + "\n";
         Index(lines + "0 TRLR\n");
         EXPECT_TRUE(IsStableSortBy([](ULONG entry) {
             unsigned char bytes[MaxSortKeyLength];
