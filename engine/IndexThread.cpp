@@ -103,7 +103,8 @@ inline bool FoldPlainLabel(const char* label, std::uint64_t (&words)[FoldedWords
         std::uint64_t word = 0;
         if (!ended && w < LabelWords) {
             std::memcpy(&word, label + 8 * w, 8);
-            // The lowest byte marked here is the label's end; bytes after it are whatever the field held before.
+            // The lowest byte marked here is the label's end; the bytes after it are
+            // whatever the field held before.
             std::uint64_t zeros = (word - EveryByte) & ~word & HighBits;
             if (zeros) {
                 word &= ((zeros & (~zeros + 1)) >> 7) - 1;
