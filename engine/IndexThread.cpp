@@ -520,8 +520,13 @@ private:
         ULONG end = ShareStart(PersonIndexCount, share + 1);
         std::vector<ULONG>& places = counts[share];
         places.assign(Buckets, 0);
-        for (ULONG i = begin; i < end && work.Go(1); ++i)
+        // The persons' entries lie among the other records' ones: each label is
+        // fetched sixteen persons ahead.
+        for (ULONG i = begin; i < end && work.Go(1); ++i) {
+            if (i + 16 < end)
+                __builtin_prefetch(RecordTable[PersonIndex[i + 16]].label.c_str());
             ++places[BucketOf(PersonIndex[i])];
+        }
         steps->arrive_and_wait();
         if (going)
             PlaceInBuckets(ShareStart(Buckets, share), ShareStart(Buckets, share + 1));
@@ -531,6 +536,8 @@ private:
                 places[b] += starts[b];
         }
         for (ULONG i = begin; i < end && going && work.Go(1); ++i) {
+            if (i + 16 < end)
+                __builtin_prefetch(RecordTable[PersonIndex[i + 16]].label.c_str());
             SortKey key = EntryKey(PersonIndex[i]);
             FillKey(key, 0);
             // The key's first two bytes are its bucket, as BucketOf found them without the whole key.
