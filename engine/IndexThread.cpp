@@ -752,12 +752,13 @@ void IndexThread(ULONG)
     }
     bool sorted = SortPersons(StopRequested);
     CurrentIndexStep.store(IndexStep::BuildingLookups, std::memory_order_relaxed);
-    if (sorted)
-        BuildPersonLookup(StopRequested);
+    // The person lookup takes the ids' hashes that the family and other lookups made.
     if (beside.joinable())
         beside.join();
     else if (sorted)
         BuildFamilyAndOtherLookups(StopRequested);
+    if (sorted)
+        BuildPersonLookup(StopRequested);
     if (StopRequested())
         return;
     CurrentIndexStep.store(IndexStep::LoadingFirstPerson, std::memory_order_relaxed);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -133,201 +134,370 @@ bool AddNumber(TableNumber number, ULONG* list, ULONG& count, ULONG entryNumber)
     return true;
 }
 
-ULONG HashId(std::string_view id)
+constexpr std::uint64_t LowBits = 0x0101010101010101ull;
+constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+
+// The bytes of word before its first zero byte, nothing once kept is zero; kept
+// becomes zero when word holds a zero byte. The lowest flag of a zero byte is
+// exact: a borrow only ever flags bytes after a real zero.
+inline std::uint64_t BytesBeforeZero(std::uint64_t word, std::uint64_t& kept)
 {
-    ULONG hash = 2166136261u;
-    for (unsigned char c : id) {
-        hash ^= c;
-        hash *= 16777619u;
-    }
-    return hash ^ (hash >> 15);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    std::uint64_t zeros = (word - LowBits) & ~word & HighBits;
+    std::uint64_t before = ((zeros & (0 - zeros)) >> 7) - 1;
+    std::uint64_t bytes = word & before & kept;
+    kept &= zeros ? 0 : ~std::uint64_t(0);
+    return bytes;
 }
 
-// The hashes of the ids of list[begin, end), into hashes.
-void HashIds(const ULONG* list, ULONG begin, ULONG end, ULONG* hashes, StopCheck stop)
+// The hash of the id in the 24 bytes at id, a word at a time: whatever follows
+// its terminator does not count, so an entry's id and a key hash alike.
+inline ULONG HashIdBytes(const char* id)
 {
-    for (ULONG position = begin; position < end; ++position) {
-        if (StopSeen(stop, position - begin))
-            return;
-        // The persons are in label order, so their entries are read far apart.
-        if (position + 16 < end)
-            __builtin_prefetch(&RecordTable[list[position + 16]]);
-        hashes[position] = HashId(RecordTable[list[position]].id.view());
-    }
+    std::uint64_t words[3];
+    std::memcpy(words, id, sizeof words);
+    std::uint64_t kept = ~std::uint64_t(0);
+    std::uint64_t first = BytesBeforeZero(words[0], kept);
+    std::uint64_t second = BytesBeforeZero(words[1], kept);
+    std::uint64_t third = BytesBeforeZero(words[2], kept);
+    std::uint64_t hash = (first + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+    hash = (hash ^ (hash >> 31) ^ second) * 0x94D049BB133111EBull;
+    hash = (hash ^ (hash >> 29) ^ third) * 0xBF58476D1CE4E5B9ull;
+    return ULONG(hash >> 32);
 }
+static_assert(sizeof(IdText) == 24, "an id is hashed as three words");
 
-// A long list has its ids hashed on several threads, the slowest part, since
-// every entry is read from wherever it lies; the slots are filled on one.
+// A long list has its ids hashed and its slots filled on several threads.
 constexpr ULONG ManyIds = 65536;
+// How far ahead of its use an id or a slot is asked for: far enough that the
+// memory has come when it is needed, near enough that it is still there.
+constexpr ULONG IdsAhead = 32;
+constexpr ULONG SlotsAhead = 32;
+
+// Runs work(part) for every part in [0, parts), one thread each; a part no
+// thread could be had for is done here after the others.
+template <typename Work> void RunParts(unsigned parts, const Work& work)
+{
+    std::vector<std::thread> helpers;
+    unsigned started = 1;
+    try {
+        for (; started < parts; ++started)
+            helpers.emplace_back(std::cref(work), started);
+    } catch (const std::system_error&) {
+    }
+    work(0u);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (unsigned part = started; part < parts; ++part)
+        work(part);
+}
+
+// Part part of [0, count) cut into parts about equal: [first, end).
+struct Span {
+    ULONG first;
+    ULONG end;
+};
+inline Span PartOfCount(ULONG count, unsigned parts, unsigned part)
+{
+    return { ULONG(std::uint64_t(count) * part / parts), ULONG(std::uint64_t(count) * (part + 1) / parts) };
+}
+
+// Where the hashes of a list's ids come from: the entries themselves, the
+// hashes of every entry made beforehand in file order, or those taken from
+// them in list order.
+struct IdSource {
+    const ULONG* list;
+    const ULONG* entryHashes = nullptr;
+    const ULONG* positionHashes = nullptr;
+
+    // Asks for the memory the hash of position comes from. Inlined always: a
+    // function that only prefetches looks to the compiler as if it did
+    // nothing, and its calls are dropped.
+    [[gnu::always_inline]] void Prefetch(ULONG position) const
+    {
+        const char* from;
+        std::size_t last = 0;
+        if (positionHashes)
+            from = reinterpret_cast<const char*>(&positionHashes[position]);
+        else if (entryHashes)
+            from = reinterpret_cast<const char*>(&entryHashes[list[position]]);
+        else {
+            from = RecordTable[list[position]].id.c_str();
+            last = sizeof(IdText) - 1;
+        }
+        __builtin_prefetch(from);
+        __builtin_prefetch(from + last);
+    }
+    ULONG Hash(ULONG position) const
+    {
+        if (positionHashes)
+            return positionHashes[position];
+        return entryHashes ? entryHashes[list[position]] : HashIdBytes(RecordTable[list[position]].id.c_str());
+    }
+};
 
 struct LookupWork {
     IdLookup& lookup;
-    const ULONG* list;
-    const ULONG* hashes;
+    IdSource source;
     ULONG count;
-    // Beside each filled slot, eight more bits of its id's hash: most ids that
-    // meet in a probe differ in them, which spares fetching their hashes.
-    std::uint8_t* tags;
     StopCheck stop;
 };
 
-inline std::uint8_t TagOf(ULONG hash)
+// Whether the slot word stored holds the id of position, whose hash is hash:
+// the hash bits kept beside the first position tell nearly every other id
+// apart, and the ids themselves decide the rest.
+inline bool HoldsId(const LookupWork& work, ULONG stored, ULONG position, ULONG hash)
 {
-    return std::uint8_t(hash >> 24);
-}
-
-// Whether the filled slot holds the id of position: the tags and hashes decide
-// nearly always, the ids themselves only when the hashes agree.
-inline bool HoldsIdOf(const LookupWork& work, ULONG slot, ULONG position)
-{
-    ULONG hash = work.hashes[position];
-    if (work.tags[slot] != TagOf(hash))
+    ULONG positionMask = work.lookup.positionMask;
+    if (((stored ^ hash) & ~positionMask) != 0)
         return false;
-    ULONG first = work.lookup.slots[slot] - 1;
-    return work.hashes[first] == hash && RecordTable[work.list[first]].id == RecordTable[work.list[position]].id;
+    const ULONG* list = work.source.list;
+    return RecordTable[list[(stored & positionMask) - 1]].id == RecordTable[list[position]].id;
 }
 
 // Puts position into slot, which is empty or holds its id. The positions go in
 // from the last to the first, so each one is put before those of its id put in
 // earlier: the slot ends with the first, and the chain runs in list order.
-inline void PutInSlot(const LookupWork& work, ULONG slot, ULONG position)
+// The chains start as zeros, so only a position with a later one writes there.
+inline void PutInSlot(IdLookup& lookup, ULONG slot, ULONG position, ULONG hash)
 {
-    IdLookup& lookup = work.lookup;
-    lookup.next[position] = lookup.slots[slot];
-    lookup.slots[slot] = position + 1;
-    work.tags[slot] = TagOf(work.hashes[position]);
+    ULONG later = lookup.slots[slot] & lookup.positionMask;
+    if (later != 0)
+        lookup.next[position] = later;
+    lookup.slots[slot] = (position + 1) | (hash & ~lookup.positionMask);
 }
 
-// Puts the positions with their home slot in [first, end) into the slots, from
-// the last position to the first, never probing past end; those that would are
-// left in deferred, last first. False when stopped.
-bool FillSlotRange(const LookupWork& work, ULONG first, ULONG end, std::vector<ULONG>& deferred)
+// The slots from the first, emptied a stretch at a time with a look at the
+// stop between; emptying them also brings their pages in, by writing. False when stopped.
+bool EmptySlots(const LookupWork& work, ULONG first, ULONG end)
+{
+    constexpr ULONG Stretch = StopInterval * 64;
+    for (ULONG done = first; done < end; done += std::min(Stretch, end - done)) {
+        if (work.stop && work.stop())
+            return false;
+        std::memset(&work.lookup.slots[done], 0, std::size_t(std::min(Stretch, end - done)) * sizeof(ULONG));
+    }
+    return true;
+}
+
+// One thread puts every position in, from the last to the first. The id of a
+// position some way ahead is asked for, then hashed and its slot asked for,
+// so that both have come from memory by the time the position is put.
+bool FillAllSlots(const LookupWork& work)
 {
     IdLookup& lookup = work.lookup;
     ULONG* slots = lookup.slots.get();
-    const ULONG* hashes = work.hashes;
-    // Every thread passes over every position: the stop is looked at between
-    // stretches of them, so that the pass itself stays as short as it can be.
-    for (ULONG stretchEnd = work.count; stretchEnd > 0;) {
-        if (work.stop && work.stop())
+    constexpr ULONG Ring = 2 * SlotsAhead;
+    ULONG hashes[Ring];
+    auto hashAhead = [&](ULONG position) {
+        ULONG hash = work.source.Hash(position);
+        hashes[position % Ring] = hash;
+        __builtin_prefetch(&slots[hash & lookup.mask], 1);
+    };
+    ULONG count = work.count;
+    for (ULONG position = count; position-- > count - std::min(count, SlotsAhead);)
+        hashAhead(position);
+    for (ULONG position = count; position-- > 0;) {
+        if (StopSeen(work.stop, count - 1 - position))
             return false;
-        ULONG stretchStart = stretchEnd > StopInterval ? stretchEnd - StopInterval : 0;
-        for (ULONG position = stretchEnd; position-- > stretchStart;) {
-            ULONG slot = hashes[position] & lookup.mask;
-            if (slot < first || slot >= end)
-                continue;
-            while (slot < end && slots[slot] != 0 && !HoldsIdOf(work, slot, position))
-                ++slot;
-            if (slot == end)
-                deferred.push_back(position);
-            else
-                PutInSlot(work, slot, position);
+        if (position >= SlotsAhead) {
+            if (position >= SlotsAhead + IdsAhead)
+                work.source.Prefetch(position - SlotsAhead - IdsAhead);
+            hashAhead(position - SlotsAhead);
         }
-        stretchEnd = stretchStart;
+        ULONG hash = hashes[position % Ring];
+        ULONG slot = hash & lookup.mask;
+        while (slots[slot] != 0 && !HoldsId(work, slots[slot], position, hash))
+            slot = (slot + 1) & lookup.mask;
+        PutInSlot(lookup, slot, position, hash);
     }
     return true;
 }
 
-// Every id has one slot, the first one from its home slot on that is empty or
-// already holds it, so a probe passes over as many slots as there are other
-// ids near, never over the entries of one id. On several threads each fills
-// the positions whose home slot lies in its part of the table. A probe that
-// would run into the next part goes in afterwards, where plain probing puts it:
-// all positions of one id probe alike, so they are all left for then, and they
-// go in from the last to the first like the rest.
-bool FillSlots(const LookupWork& work, unsigned threads)
+// A position with the hash of its id, dealt to the part of the table where
+// its home slot lies.
+struct Dealt {
+    ULONG position;
+    ULONG hash;
+};
+using DealtParts = std::vector<std::vector<Dealt>>;
+
+// On several threads the table is cut into parts, one per thread. Each thread
+// first hashes a share of the positions and deals them out to the parts,
+// keeping list order within each; then each fills its part, from the last
+// position dealt to it to the first, probing only inside the part, with no
+// memory touched by another thread. A probe that would run into the next part
+// goes in afterwards, where plain probing puts it: all positions of one id
+// probe alike, so they are all left for then, and they go in from the last to
+// the first like the rest. False when stopped.
+bool FillSlotsOnThreads(const LookupWork& work, unsigned threads)
 {
-    ULONG size = work.lookup.mask + 1;
-    if (threads < 2 || size < 1024)
-        threads = 1;
-    std::vector<std::vector<ULONG>> deferred(threads);
-    std::vector<std::thread> helpers;
-    std::atomic<bool> helpersFilled { true };
-    unsigned started = 1;
-    try {
-        for (; started < threads; ++started) {
-            ULONG first = ULONG(std::uint64_t(size) * started / threads);
-            ULONG end = ULONG(std::uint64_t(size) * (started + 1) / threads);
-            helpers.emplace_back([&work, &helpersFilled, &deferred, first, end, started] {
-                if (!FillSlotRange(work, first, end, deferred[started]))
-                    helpersFilled = false;
-            });
-        }
-    } catch (const std::system_error&) {
-    }
-    // The parts no thread took are filled here, as one part.
-    bool filled = true;
-    if (started < threads)
-        filled = FillSlotRange(work, ULONG(std::uint64_t(size) * started / threads), size, deferred[0]);
-    std::vector<ULONG> own;
-    filled = filled && FillSlotRange(work, 0, ULONG(std::uint64_t(size) * 1 / threads), own);
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (!filled || !helpersFilled)
-        return false;
-    std::vector<ULONG> late = std::move(own);
-    for (std::vector<ULONG>& part : deferred)
-        late.insert(late.end(), part.begin(), part.end());
-    std::sort(late.begin(), late.end(), [](ULONG a, ULONG b) { return a > b; });
     IdLookup& lookup = work.lookup;
+    ULONG size = lookup.mask + 1;
+    int sizeBits = std::countr_zero(size);
+    // The room is had here, before the threads start: memory taken on many
+    // threads at once makes them wait for one another.
+    std::vector<DealtParts> dealt(threads, DealtParts(threads));
+    for (DealtParts& parts : dealt) {
+        for (std::vector<Dealt>& part : parts)
+            part.reserve(work.count / threads / threads * 5 / 4 + 16);
+    }
+    std::atomic<bool> stopped { false };
+    RunParts(threads, [&](unsigned share) {
+        Span span = PartOfCount(work.count, threads, share);
+        DealtParts& parts = dealt[share];
+        for (ULONG position = span.first; position < span.end; ++position) {
+            if (StopSeen(work.stop, position - span.first)) {
+                stopped = true;
+                return;
+            }
+            if (position + IdsAhead < span.end)
+                work.source.Prefetch(position + IdsAhead);
+            ULONG hash = work.source.Hash(position);
+            unsigned part = unsigned((std::uint64_t(hash & lookup.mask) * threads) >> sizeBits);
+            parts[part].push_back({ position, hash });
+        }
+    });
+    if (stopped)
+        return false;
+    std::vector<std::vector<Dealt>> deferred(threads);
+    RunParts(threads, [&](unsigned part) {
+        // The first slot whose part is part.
+        auto partStart = [&](unsigned p) { return ULONG(((std::uint64_t(p) << sizeBits) + threads - 1) / threads); };
+        ULONG first = partStart(part);
+        ULONG end = partStart(part + 1);
+        if (!EmptySlots(work, first, end)) {
+            stopped = true;
+            return;
+        }
+        ULONG* slots = lookup.slots.get();
+        ULONG done = 0;
+        for (unsigned share = threads; share-- > 0;) {
+            const std::vector<Dealt>& items = dealt[share][part];
+            for (std::size_t i = items.size(); i-- > 0;) {
+                if (StopSeen(work.stop, done++)) {
+                    stopped = true;
+                    return;
+                }
+                std::size_t early = i >= SlotsAhead ? i - SlotsAhead : 0;
+                __builtin_prefetch(&slots[items[early].hash & lookup.mask], 1);
+                Dealt item = items[i];
+                ULONG slot = item.hash & lookup.mask;
+                while (slot < end && slots[slot] != 0 && !HoldsId(work, slots[slot], item.position, item.hash))
+                    ++slot;
+                if (slot == end)
+                    deferred[part].push_back(item);
+                else
+                    PutInSlot(lookup, slot, item.position, item.hash);
+            }
+        }
+    });
+    if (stopped)
+        return false;
+    std::vector<DealtParts>().swap(dealt);
+    std::vector<Dealt> late;
+    for (const std::vector<Dealt>& part : deferred)
+        late.insert(late.end(), part.begin(), part.end());
+    std::sort(late.begin(), late.end(), [](const Dealt& a, const Dealt& b) { return a.position > b.position; });
     for (ULONG done = 0; done < late.size(); ++done) {
         if (StopSeen(work.stop, done))
             return false;
-        ULONG position = late[done];
-        ULONG slot = work.hashes[position] & lookup.mask;
-        while (lookup.slots[slot] != 0 && !HoldsIdOf(work, slot, position))
+        Dealt item = late[done];
+        ULONG slot = item.hash & lookup.mask;
+        while (lookup.slots[slot] != 0 && !HoldsId(work, lookup.slots[slot], item.position, item.hash))
             slot = (slot + 1) & lookup.mask;
-        PutInSlot(work, slot, position);
+        PutInSlot(lookup, slot, item.position, item.hash);
     }
     return true;
 }
 
-// False, with the lookup not built, when stopped or refused memory.
-bool BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count, StopCheck stop)
+// The hashes of the ids of every entry, in file order, on threads; null when
+// stopped or refused memory.
+std::unique_ptr<ULONG[], FreeBlock> HashEveryEntry(unsigned threads, StopCheck stop)
+{
+    std::unique_ptr<ULONG[], FreeBlock> hashes(
+        static_cast<ULONG*>(std::malloc(std::max<std::size_t>(RecordTableCount, 1) * sizeof(ULONG))));
+    if (!hashes)
+        return hashes;
+    std::atomic<bool> stopped { false };
+    RunParts(threads, [&](unsigned part) {
+        Span span = PartOfCount(RecordTableCount, threads, part);
+        for (ULONG entry = span.first; entry < span.end; ++entry) {
+            if (StopSeen(stop, entry - span.first)) {
+                stopped = true;
+                return;
+            }
+            hashes[entry] = HashIdBytes(RecordTable[entry].id.c_str());
+        }
+    });
+    if (stopped)
+        hashes.reset();
+    return hashes;
+}
+
+// The hashes of the ids of list[0, count) in list order, taken from those of
+// every entry; null when stopped or refused memory.
+std::unique_ptr<ULONG[], FreeBlock> TakeListHashes(const IdSource& source, ULONG count, StopCheck stop)
+{
+    std::unique_ptr<ULONG[], FreeBlock> hashes(
+        static_cast<ULONG*>(std::malloc(std::max<std::size_t>(count, 1) * sizeof(ULONG))));
+    for (ULONG position = 0; hashes && position < count; ++position) {
+        if (StopSeen(stop, position))
+            hashes.reset();
+        else {
+            if (position + IdsAhead < count)
+                source.Prefetch(position + IdsAhead);
+            hashes[position] = source.Hash(position);
+        }
+    }
+    return hashes;
+}
+
+// Storage that reads as zeros; a large block comes from the system already
+// zeroed, and its pages are not brought in until they are written.
+ULONG* ZeroedNumbers(std::size_t count)
+{
+    return static_cast<ULONG*>(std::calloc(std::max<std::size_t>(count, 1), sizeof(ULONG)));
+}
+
+// False, with the lookup not built, when stopped or refused memory. The ids'
+// hashes come from entryHashes when given; scattered says that the list's
+// entries lie anywhere in the table (the persons in label order).
+bool BuildLookup(
+    IdLookup& lookup, const ULONG* list, ULONG count, const ULONG* entryHashes, bool scattered, StopCheck stop)
 {
     lookup = IdLookup {};
     ULONG size = 16;
     while (size < count * 2ull && size < 0x80000000u)
         size *= 2;
-    lookup.slots.reset(new (std::nothrow) ULONG[size]);
-    // Every position is put in exactly once, which writes its place in the chain.
-    lookup.next.reset(new (std::nothrow) ULONG[std::max(count, 1u)]);
-    std::unique_ptr<std::uint8_t[]> tags(new (std::nothrow) std::uint8_t[size]);
-    // Every hash is written before it is read.
-    std::unique_ptr<ULONG[]> hashes(new (std::nothrow) ULONG[std::max(count, 1u)]);
-    if (!lookup.slots || !lookup.next || !tags || !hashes) {
+    lookup.slots.reset(static_cast<ULONG*>(std::malloc(std::size_t(size) * sizeof(ULONG))));
+    lookup.next.reset(ZeroedNumbers(count));
+    if (!lookup.slots || !lookup.next) {
         lookup = IdLookup {};
         return false;
     }
     lookup.mask = size - 1;
-    // A table of many megabytes is emptied a stretch at a time, looking at the stop between.
-    for (ULONG done = 0; done < size; done += StopInterval * 64) {
-        if (stop && stop()) {
+    // A position + 1 is at most count.
+    int positionBits = std::bit_width(count);
+    lookup.positionMask = positionBits >= 32 ? ~ULONG(0) : (ULONG(1) << positionBits) - 1;
+    unsigned threads = count >= ManyIds ? IndexThreadCount() : 1;
+    IdSource source { list, entryHashes };
+    // One thread fetching hashes from all over and filling slots all over, both
+    // at once, leaves memory less room for either: it takes the hashes first.
+    std::unique_ptr<ULONG[], FreeBlock> positionHashes;
+    if (threads == 1 && scattered && entryHashes) {
+        positionHashes = TakeListHashes(source, count, stop);
+        if (!positionHashes) {
             lookup = IdLookup {};
             return false;
         }
-        std::memset(&lookup.slots[done], 0, std::min<std::size_t>(StopInterval * 64, size - done) * sizeof(ULONG));
+        source.positionHashes = positionHashes.get();
     }
-    unsigned threads = count >= ManyIds ? IndexThreadCount() : 1;
-    std::vector<std::thread> helpers;
-    ULONG share = count / std::max(threads, 1u) + 1;
-    ULONG hashed = 0;
-    try {
-        for (unsigned t = 1; t < threads; ++t) {
-            ULONG begin = std::min(count, share * t);
-            ULONG end = std::min(count, share * (t + 1));
-            helpers.emplace_back(HashIds, list, begin, end, hashes.get(), stop);
-            hashed = end;
-        }
-    } catch (const std::system_error&) {
-    }
-    HashIds(list, 0, std::min(count, share), hashes.get(), stop);
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (hashed < count)
-        HashIds(list, std::max(hashed, std::min(count, share)), count, hashes.get(), stop);
-    LookupWork work { lookup, list, hashes.get(), count, tags.get(), stop };
-    if ((stop && stop()) || !FillSlots(work, threads)) {
+    LookupWork work { lookup, source, count, stop };
+    bool filled = threads > 1 ? FillSlotsOnThreads(work, threads)
+                              : EmptySlots(work, 0, size) && FillAllSlots(work);
+    if (!filled || (stop && stop())) {
         lookup = IdLookup {};
         return false;
     }
@@ -335,7 +505,25 @@ bool BuildLookup(IdLookup& lookup, const ULONG* list, ULONG count, StopCheck sto
     return true;
 }
 
+// The hashes of every entry's id, made with the family and other lookups and
+// kept for the person lookup, which must wait for the sort: so the table is
+// read once for all three, and the persons' ids need not be fetched one by one
+// in label order. count is RecordTableCount when they were made.
+struct KeptEntryHashes {
+    std::unique_ptr<ULONG[], FreeBlock> hashes;
+    ULONG count = 0;
+};
+KeptEntryHashes EntryHashes;
+
 } // namespace
+
+ULONG IdHash(std::string_view id)
+{
+    char bytes[sizeof(IdText)] = {};
+    if (!id.empty())
+        std::memcpy(bytes, id.data(), std::min(id.size(), IdLength));
+    return HashIdBytes(bytes);
+}
 
 void RenewIndexTables(ULONG fileSize)
 {
@@ -349,6 +537,7 @@ void RenewIndexTables(ULONG fileSize)
     PersonIdLookup = IdLookup {};
     FamilyIdLookup = IdLookup {};
     OtherIdLookup = IdLookup {};
+    EntryHashes = KeptEntryHashes {};
     std::vector<LongTag>().swap(LongRecordTags);
 }
 
@@ -361,6 +550,7 @@ void ReleaseIndexTables()
     PersonIdLookup = IdLookup {};
     FamilyIdLookup = IdLookup {};
     OtherIdLookup = IdLookup {};
+    EntryHashes = KeptEntryHashes {};
     std::vector<LongTag>().swap(LongRecordTags);
 }
 
@@ -488,23 +678,37 @@ void ForgetIndexTables(ULONG touched)
             table.committedPages = 1;
     }
     RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
+    EntryHashes = KeptEntryHashes {};
     LongRecordTags.clear();
 }
 
 bool BuildFamilyAndOtherLookups(StopCheck stop)
 {
-    return BuildLookup(FamilyIdLookup, FamilyIndex, FamilyIndexCount, stop)
-        && BuildLookup(OtherIdLookup, OtherIndex, OtherIndexCount, stop);
+    EntryHashes = KeptEntryHashes {};
+    std::unique_ptr<ULONG[], FreeBlock> hashes
+        = HashEveryEntry(RecordTableCount >= ManyIds ? IndexThreadCount() : 1, stop);
+    if (!hashes)
+        return false;
+    bool built = BuildLookup(FamilyIdLookup, FamilyIndex, FamilyIndexCount, hashes.get(), false, stop)
+        && BuildLookup(OtherIdLookup, OtherIndex, OtherIndexCount, hashes.get(), false, stop);
+    EntryHashes = KeptEntryHashes { std::move(hashes), RecordTableCount };
+    return built;
 }
 
 bool BuildPersonLookup(StopCheck stop)
 {
-    return BuildLookup(PersonIdLookup, PersonIndex, PersonIndexCount, stop);
+    KeptEntryHashes kept = std::exchange(EntryHashes, KeptEntryHashes {});
+    if (!kept.hashes || kept.count != RecordTableCount) {
+        kept.hashes = HashEveryEntry(RecordTableCount >= ManyIds ? IndexThreadCount() : 1, stop);
+        if (!kept.hashes)
+            return false;
+    }
+    return BuildLookup(PersonIdLookup, PersonIndex, PersonIndexCount, kept.hashes.get(), true, stop);
 }
 
 bool BuildIdLookups(StopCheck stop)
 {
-    return BuildPersonLookup(stop) && BuildFamilyAndOtherLookups(stop);
+    return BuildFamilyAndOtherLookups(stop) && BuildPersonLookup(stop);
 }
 
 IndexMatches::IndexMatches(const IdLookup& lookup, const ULONG* list, ULONG count, std::string_view key)
@@ -515,8 +719,10 @@ IndexMatches::IndexMatches(const IdLookup& lookup, const ULONG* list, ULONG coun
 {
     if (!list || count == 0 || key.size() > IdLength)
         ended = true;
-    else if (lookup.built)
-        cursor = HashId(key) & lookup.mask;
+    else if (lookup.built) {
+        hash = IdHash(key);
+        cursor = hash & lookup.mask;
+    }
 }
 
 bool IndexMatches::Next(ULONG& position)
@@ -538,9 +744,10 @@ bool IndexMatches::Next(ULONG& position)
     if (!inChain) {
         while (ULONG stored = lookup.slots[cursor]) {
             cursor = (cursor + 1) & lookup.mask;
-            if (RecordTable[list[stored - 1]].id == key) {
+            ULONG first = stored & lookup.positionMask;
+            if (((stored ^ hash) & ~lookup.positionMask) == 0 && RecordTable[list[first - 1]].id == key) {
                 inChain = true;
-                following = stored;
+                following = first;
                 break;
             }
         }
@@ -588,6 +795,7 @@ void SetIndexAside(SavedIndex& saved)
     PersonIdLookup = IdLookup {};
     FamilyIdLookup = IdLookup {};
     OtherIdLookup = IdLookup {};
+    EntryHashes = KeptEntryHashes {};
     std::vector<LongTag>().swap(LongRecordTags);
 }
 

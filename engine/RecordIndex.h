@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -85,23 +86,32 @@ void ForgetIndexTables(ULONG touched);
 // list from its start would meet them. A slot holds one id, however many
 // entries carry it: its first position, from which the others are chained, so
 // that a file whose records all share one id is looked up as fast as any.
+struct FreeBlock {
+    void operator()(void* block) const { std::free(block); }
+};
 struct IdLookup {
-    // First position + 1, 0 for an empty slot; mask + 1 of them.
-    std::unique_ptr<ULONG[]> slots;
+    // First position + 1 in the bits of positionMask and, above them, the same
+    // bits of the id's hash, so that most other ids met on the way are passed
+    // over without reading their entries; 0 for an empty slot. mask + 1 of them.
+    std::unique_ptr<ULONG[], FreeBlock> slots;
     // Per position: the next position with its id + 1, 0 after the last.
-    std::unique_ptr<ULONG[]> next;
+    std::unique_ptr<ULONG[], FreeBlock> next;
     ULONG mask = 0;
+    ULONG positionMask = 0;
     bool built = false;
 };
+// The hash by which a lookup places an id: its home slot is the hash's low
+// bits, and the bits above a position are kept beside it.
+ULONG IdHash(std::string_view id);
 extern IdLookup PersonIdLookup;
 extern IdLookup FamilyIdLookup;
 extern IdLookup OtherIdLookup;
-// Asked now and then while a long piece of work runs; true ends the work early.
 // How many threads the index shares its work among: as many as the processors
 // this process may run on (a program kept to one core by taskset starts no
 // helpers), at most 12.
 unsigned IndexThreadCount();
 
+// Asked now and then while a long piece of work runs; true ends the work early.
 using StopCheck = bool (*)();
 // Long pieces of work look at the stop request once every this many items, so
 // that a stop is seen within a few milliseconds wherever it comes.
@@ -130,6 +140,7 @@ private:
     const ULONG* list;
     ULONG count;
     std::string_view key;
+    ULONG hash = 0;
     ULONG cursor = 0;
     // Once the key's slot is found: the next position with the key + 1, 0 after the last.
     ULONG following = 0;

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win/WinCore.h"
@@ -179,6 +181,213 @@ TEST_F(RecordIndexTest, EntriesSharingOneIdAreLookedUpInListOrder)
         for (std::string key : { "@S@", "@I1@", "@I199999@", "@I12345@", "@X@", "" })
             EXPECT_EQ(MatchPositions(PersonMatches(key)), WalkPositions(PersonIndex, PersonIndexCount, key)) << key;
     }
+}
+
+// Keeps the calling thread, and the threads it starts, to the first cores of
+// those it may run on, as taskset does; puts the old set back at its end.
+class KeptToCores {
+public:
+    KeptToCores()
+    {
+        CPU_ZERO(&before);
+        held = sched_getaffinity(0, sizeof before, &before) == 0;
+        for (int cpu = 0; held && cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &before))
+                allowed.push_back(cpu);
+    }
+    ~KeptToCores()
+    {
+        if (held)
+            sched_setaffinity(0, sizeof before, &before);
+    }
+    // The numbers of cores to try: one, a few, and all (as many as the lookups use).
+    std::vector<std::size_t> CoreCounts() const
+    {
+        std::vector<std::size_t> counts;
+        for (std::size_t cores : { std::size_t(1), std::size_t(2), std::size_t(3), allowed.size() }) {
+            cores = std::min<std::size_t>(cores, 12);
+            if (cores <= allowed.size() && (counts.empty() || cores > counts.back()))
+                counts.push_back(cores);
+        }
+        return counts;
+    }
+    bool KeepTo(std::size_t cores)
+    {
+        cpu_set_t kept;
+        CPU_ZERO(&kept);
+        for (std::size_t i = 0; i < cores && i < allowed.size(); ++i)
+            CPU_SET(allowed[i], &kept);
+        return sched_setaffinity(0, sizeof kept, &kept) == 0 && IndexThreadCount() == cores;
+    }
+
+private:
+    cpu_set_t before;
+    bool held = false;
+    std::vector<int> allowed;
+};
+
+// The positions of every id in the person list, as the walk meets them.
+using IdPositions = std::map<std::string, std::vector<ULONG>>;
+
+// Appends persons with these ids, and notes their positions in expected.
+bool AddPersons(const std::vector<std::string>& ids, IdPositions& expected)
+{
+    for (const std::string& id : ids) {
+        IndexEntry* entry = NextRecordEntry();
+        if (!entry)
+            return false;
+        entry->id = id;
+        expected[IdText(id).c_str()].push_back(PersonIndexCount);
+        if (!AddPersonNumber(RecordTableCount))
+            return false;
+        AddRecordEntry();
+    }
+    return true;
+}
+
+// Ids that the lookups place alike: their whole hashes agree, so only the
+// ids themselves tell them apart. Among some hundred thousand ids a few such
+// pairs are bound to be.
+TEST_F(RecordIndexTest, IdsWhoseHashesAgreeAreToldApartByTheirIds)
+{
+    std::vector<std::pair<ULONG, int>> hashes;
+    for (int n = 0; n < 400000; ++n)
+        hashes.emplace_back(IdHash("@H" + std::to_string(n) + "@"), n);
+    std::sort(hashes.begin(), hashes.end());
+    std::vector<std::string> alike;
+    for (std::size_t i = 0; i + 1 < hashes.size(); ++i) {
+        if (hashes[i].first == hashes[i + 1].first) {
+            alike.push_back("@H" + std::to_string(hashes[i].second) + "@");
+            alike.push_back("@H" + std::to_string(hashes[i + 1].second) + "@");
+        }
+    }
+    ASSERT_GE(alike.size(), 2u);
+    // Enough persons that the work is shared among threads where there are cores
+    // for them, with each id met twice, far apart.
+    std::vector<std::string> ids;
+    for (int i = 0; i < 70000; ++i)
+        ids.push_back("@F" + std::to_string(i) + "@");
+    for (std::size_t i = 0; i < alike.size(); ++i) {
+        ids[100 + i * 7] = alike[i];
+        ids[60000 - i * 11] = alike[alike.size() - 1 - i];
+    }
+    KeptToCores cores;
+    for (std::size_t count : cores.CoreCounts()) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(cores.KeepTo(count));
+        RenewIndexTables(8000000);
+        IdPositions expected;
+        ASSERT_TRUE(AddPersons(ids, expected));
+        ASSERT_TRUE(BuildIdLookups());
+        for (const std::string& id : alike)
+            EXPECT_EQ(MatchPositions(PersonMatches(id)), expected[id]) << id;
+    }
+}
+
+// Ids crowded into the slots just before the end of each part of the table
+// that a thread fills (for every number of threads) and before the end of the
+// table itself: their probes run on into the next part, or round to the start.
+TEST_F(RecordIndexTest, CrowdedSlotsAtTheEndsOfThePartsAndOfTheTable)
+{
+    constexpr ULONG Persons = 70000;
+    // The table's size: the power of two that holds twice the persons.
+    constexpr ULONG Size = 262144;
+    std::vector<ULONG> ends;
+    for (ULONG threads = 2; threads <= 12; ++threads) {
+        for (ULONG part = 1; part <= threads; ++part)
+            ends.push_back(ULONG((std::uint64_t(part) * Size + threads - 1) / threads));
+    }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    // Forty ids homed in the sixteen slots before each end.
+    std::map<ULONG, std::vector<std::string>> crowds;
+    std::vector<std::string> crowded;
+    for (int n = 0; n < 4000000 && crowded.size() < ends.size() * 40; ++n) {
+        std::string id = "@X" + std::to_string(n) + "@";
+        ULONG home = IdHash(id) & (Size - 1);
+        auto end = std::upper_bound(ends.begin(), ends.end(), home);
+        if (end != ends.end() && *end - home <= 16 && crowds[*end].size() < 40) {
+            crowds[*end].push_back(id);
+            crowded.push_back(id);
+        }
+    }
+    ASSERT_EQ(crowded.size(), ends.size() * 40);
+    std::vector<std::string> ids;
+    for (ULONG i = 0; i < Persons; ++i)
+        ids.push_back("@F" + std::to_string(i) + "@");
+    // Each crowded id twice, once in each half of the list.
+    for (std::size_t i = 0; i < crowded.size(); ++i) {
+        ids[i * 17] = crowded[i];
+        ids[Persons - 1 - i * 13] = crowded[i];
+    }
+    KeptToCores cores;
+    for (std::size_t count : cores.CoreCounts()) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(cores.KeepTo(count));
+        RenewIndexTables(8000000);
+        IdPositions expected;
+        ASSERT_TRUE(AddPersons(ids, expected));
+        ASSERT_TRUE(BuildIdLookups());
+        ASSERT_EQ(PersonIdLookup.mask + 1, Size);
+        for (const std::string& id : crowded)
+            ASSERT_EQ(MatchPositions(PersonMatches(id)), expected[id]) << id;
+        for (const char* id : { "@F1@", "@F69998@", "@X-1@" })
+            EXPECT_EQ(MatchPositions(PersonMatches(id)), expected[id]) << id;
+    }
+}
+
+// An id is read up to its end and not beyond: one written over a longer one
+// keeps that one's bytes after its end, and ids end on every side of the
+// eight-byte words they are read in.
+TEST_F(RecordIndexTest, IdsAreReadUpToTheirEnd)
+{
+    RenewIndexTables(100000);
+    std::vector<std::string> ids = { "", "@", "@I123@", "@I1234@", "@I12345@", "@I1234567890@",
+        "@I123456789012@", "@I1234567890123@", "@I12345678901234567890@", std::string(23, 'x') };
+    IdPositions expected;
+    for (const std::string& id : ids) {
+        IndexEntry* entry = NextRecordEntry();
+        ASSERT_NE(entry, nullptr);
+        entry->id = std::string(23, '#');
+        entry->id = id;
+        expected[id].push_back(PersonIndexCount);
+        ASSERT_TRUE(AddPersonNumber(RecordTableCount));
+        AddRecordEntry();
+    }
+    ASSERT_TRUE(BuildIdLookups());
+    for (const std::string& id : ids)
+        EXPECT_EQ(MatchPositions(PersonMatches(id)), expected[id]) << id;
+    for (std::string key : { std::string(23, '#'), std::string("@I123@#"), std::string(24, 'x') })
+        EXPECT_TRUE(MatchPositions(PersonMatches(key)).empty()) << key;
+}
+
+// The person lookup takes the ids' hashes that the family and other lookups
+// made, after the sort has put the persons in another order; a table renewed
+// since, even one of the same size, has its own ids hashed.
+TEST_F(RecordIndexTest, ThePersonLookupTakesTheHashesOfTheTableAsItIs)
+{
+    auto fill = [](const char* prefix, IdPositions& expected) {
+        RenewIndexTables(8000000);
+        std::vector<std::string> ids;
+        for (int i = 0; i < 100000; ++i)
+            ids.push_back(prefix + std::to_string(i % 60000) + "@");
+        return AddPersons(ids, expected) && AddFamilyNumber(0);
+    };
+    IdPositions before;
+    ASSERT_TRUE(fill("@A", before));
+    ASSERT_TRUE(BuildFamilyAndOtherLookups());
+    std::reverse(PersonIndex, PersonIndex + PersonIndexCount);
+    ASSERT_TRUE(BuildPersonLookup());
+    for (const char* key : { "@A0@", "@A59999@", "@A12345@", "@A60000@" })
+        EXPECT_EQ(MatchPositions(PersonMatches(key)), WalkPositions(PersonIndex, PersonIndexCount, key)) << key;
+
+    ASSERT_TRUE(BuildFamilyAndOtherLookups());
+    IdPositions after;
+    ASSERT_TRUE(fill("@B", after));
+    ASSERT_TRUE(BuildPersonLookup());
+    for (const char* key : { "@B0@", "@B59999@", "@B12345@" })
+        EXPECT_EQ(MatchPositions(PersonMatches(key)), after[key]) << key;
+    EXPECT_TRUE(MatchPositions(PersonMatches("@A12345@")).empty());
 }
 
 // Says stop from its call numbered StopCallsAllowed + 1 on.
