@@ -168,7 +168,22 @@ inline ULONG HashIdBytes(const char* id)
 }
 static_assert(sizeof(IdText) == 24, "an id is hashed as three words");
 
-// A long list has its ids hashed and its slots filled on several threads.
+// Whether the ids in the 24 bytes at a and at b are the same, read alike.
+inline bool SameIdBytes(const char* a, const char* b)
+{
+    std::uint64_t wordsA[3];
+    std::uint64_t wordsB[3];
+    std::memcpy(wordsA, a, sizeof wordsA);
+    std::memcpy(wordsB, b, sizeof wordsB);
+    std::uint64_t keptA = ~std::uint64_t(0);
+    std::uint64_t keptB = ~std::uint64_t(0);
+    bool same = true;
+    for (int i = 0; i < 3; ++i)
+        same &= BytesBeforeZero(wordsA[i], keptA) == BytesBeforeZero(wordsB[i], keptB);
+    return same;
+}
+
+// A long list scattered over the table has its slots filled on several threads.
 constexpr ULONG ManyIds = 65536;
 // How far ahead of its use an id or a slot is asked for: far enough that the
 // memory has come when it is needed, near enough that it is still there.
@@ -253,7 +268,7 @@ inline bool HoldsId(const LookupWork& work, ULONG stored, ULONG position, ULONG 
     if (((stored ^ hash) & ~positionMask) != 0)
         return false;
     const ULONG* list = work.source.list;
-    return RecordTable[list[(stored & positionMask) - 1]].id == RecordTable[list[position]].id;
+    return SameIdBytes(RecordTable[list[(stored & positionMask) - 1]].id.c_str(), RecordTable[list[position]].id.c_str());
 }
 
 // Puts position into slot, which is empty or holds its id. The positions go in
@@ -481,7 +496,9 @@ bool BuildLookup(
     // A position + 1 is at most count.
     int positionBits = std::bit_width(count);
     lookup.positionMask = positionBits >= 32 ? ~ULONG(0) : (ULONG(1) << positionBits) - 1;
-    unsigned threads = count >= ManyIds ? IndexThreadCount() : 1;
+    // A list in file order fetches its hashes in order, fast enough on one
+    // thread, and is built while the persons are sorted on the others.
+    unsigned threads = scattered && count >= ManyIds ? IndexThreadCount() : 1;
     IdSource source { list, entryHashes };
     // One thread fetching hashes from all over and filling slots all over, both
     // at once, leaves memory less room for either: it takes the hashes first.
