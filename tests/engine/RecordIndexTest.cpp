@@ -245,6 +245,28 @@ bool AddPersons(const std::vector<std::string>& ids, IdPositions& expected)
     return true;
 }
 
+// Builds the lookups of persons with these ids on one core, a few and all, and
+// expects each key's positions to be those a walk meets; slots, when given, is
+// the size the person lookup's table must have.
+void ExpectPersonLookupsOnCores(
+    const std::vector<std::string>& ids, const std::vector<std::string>& keys, ULONG slots = 0)
+{
+    KeptToCores cores;
+    for (std::size_t count : cores.CoreCounts()) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(cores.KeepTo(count));
+        RenewIndexTables(8000000);
+        IdPositions expected;
+        ASSERT_TRUE(AddPersons(ids, expected));
+        ASSERT_TRUE(BuildIdLookups());
+        if (slots != 0) {
+            EXPECT_EQ(PersonIdLookup.mask + 1, slots);
+        }
+        for (const std::string& key : keys)
+            EXPECT_EQ(MatchPositions(PersonMatches(key)), expected[key]) << key;
+    }
+}
+
 // Ids that the lookups place alike: their whole hashes agree, so only the
 // ids themselves tell them apart. Among some hundred thousand ids a few such
 // pairs are bound to be.
@@ -271,17 +293,7 @@ TEST_F(RecordIndexTest, IdsWhoseHashesAgreeAreToldApartByTheirIds)
         ids[100 + i * 7] = alike[i];
         ids[60000 - i * 11] = alike[alike.size() - 1 - i];
     }
-    KeptToCores cores;
-    for (std::size_t count : cores.CoreCounts()) {
-        SCOPED_TRACE(count);
-        ASSERT_TRUE(cores.KeepTo(count));
-        RenewIndexTables(8000000);
-        IdPositions expected;
-        ASSERT_TRUE(AddPersons(ids, expected));
-        ASSERT_TRUE(BuildIdLookups());
-        for (const std::string& id : alike)
-            EXPECT_EQ(MatchPositions(PersonMatches(id)), expected[id]) << id;
-    }
+    ExpectPersonLookupsOnCores(ids, alike);
 }
 
 // Ids crowded into the slots just before the end of each part of the table
@@ -320,20 +332,9 @@ TEST_F(RecordIndexTest, CrowdedSlotsAtTheEndsOfThePartsAndOfTheTable)
         ids[i * 17] = crowded[i];
         ids[Persons - 1 - i * 13] = crowded[i];
     }
-    KeptToCores cores;
-    for (std::size_t count : cores.CoreCounts()) {
-        SCOPED_TRACE(count);
-        ASSERT_TRUE(cores.KeepTo(count));
-        RenewIndexTables(8000000);
-        IdPositions expected;
-        ASSERT_TRUE(AddPersons(ids, expected));
-        ASSERT_TRUE(BuildIdLookups());
-        ASSERT_EQ(PersonIdLookup.mask + 1, Size);
-        for (const std::string& id : crowded)
-            ASSERT_EQ(MatchPositions(PersonMatches(id)), expected[id]) << id;
-        for (const char* id : { "@F1@", "@F69998@", "@X-1@" })
-            EXPECT_EQ(MatchPositions(PersonMatches(id)), expected[id]) << id;
-    }
+    std::vector<std::string> keys = crowded;
+    keys.insert(keys.end(), { "@F1@", "@F69998@", "@X-1@" });
+    ExpectPersonLookupsOnCores(ids, keys, Size);
 }
 
 // An id is read up to its end and not beyond: one written over a longer one
