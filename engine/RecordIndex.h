@@ -125,7 +125,11 @@ inline bool StopSeen(StopCheck stop, ULONG done)
 // not built then are walked as the lists are before indexing ends, with the
 // same results.
 bool BuildIdLookups(StopCheck stop = nullptr);
-// The same in two parts: the family and other lookups need not wait for the person sort.
+// The same in two parts: the family and other lookups need not wait for the
+// person sort. They hash the id of every entry, reading the table once in file
+// order, and keep the hashes for the person lookup, which takes them when it
+// runs after them (never beside them) on the same table; without them it
+// hashes the ids itself.
 bool BuildFamilyAndOtherLookups(StopCheck stop = nullptr);
 bool BuildPersonLookup(StopCheck stop = nullptr);
 
