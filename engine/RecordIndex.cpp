@@ -701,6 +701,9 @@ void ForgetIndexTables(ULONG touched)
 
 bool BuildFamilyAndOtherLookups(StopCheck stop)
 {
+    // The person lookup is made again from the hashes made here: until then
+    // the list is walked, also when this is stopped.
+    PersonIdLookup = IdLookup {};
     EntryHashes = KeptEntryHashes {};
     std::unique_ptr<ULONG[], FreeBlock> hashes
         = HashEveryEntry(RecordTableCount >= ManyIds ? IndexThreadCount() : 1, stop);

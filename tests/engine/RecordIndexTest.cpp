@@ -404,8 +404,15 @@ TEST_F(RecordIndexTest, AStopLeavesTheLookupsUnbuiltAndTheWalkAnswers)
     RenewIndexTables(4000000);
     for (int i = 0; i < 200000; ++i)
         ASSERT_TRUE(AddPerson("@I" + std::to_string(i % 1000) + "@"));
-    // At once, and a little later, while the ids are hashed or the slots filled.
-    for (int allowed : { 0, 14 }) {
+    // First how often a whole build looks at the stop.
+    StopCalls = 0;
+    StopCallsAllowed = 1 << 30;
+    EXPECT_TRUE(BuildIdLookups(StopAfterAllowedCalls));
+    EXPECT_TRUE(PersonIdLookup.built);
+    int calls = StopCalls.load();
+    // At once, and at moments spread over the whole build: while the ids are
+    // hashed, the slots filled, and at the last look.
+    for (int allowed : { 0, calls / 4, calls / 2, calls * 3 / 4, calls - 1 }) {
         SCOPED_TRACE(allowed);
         StopCalls = 0;
         StopCallsAllowed = allowed;
@@ -414,10 +421,6 @@ TEST_F(RecordIndexTest, AStopLeavesTheLookupsUnbuiltAndTheWalkAnswers)
         EXPECT_GT(StopCalls.load(), allowed);
         EXPECT_EQ(MatchPositions(PersonMatches("@I7@")), WalkPositions(PersonIndex, PersonIndexCount, "@I7@"));
     }
-    StopCalls = 0;
-    StopCallsAllowed = 1 << 30;
-    EXPECT_TRUE(BuildIdLookups(StopAfterAllowedCalls));
-    EXPECT_TRUE(PersonIdLookup.built);
 }
 
 TEST_F(RecordIndexTest, SetAsideIndexComesBackWhole)
