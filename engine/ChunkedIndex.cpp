@@ -29,12 +29,12 @@
 #include "platform/base/DosFile.h"
 
 ULONG ChunkedIndexMinimumSize = 8u << 20;
+ULONG ChunkedIndexReadSize = 1u << 20;
 unsigned ChunkedIndexThreads = 0;
 unsigned ChunkedIndexChunksUsed = 0;
 
 namespace {
 
-constexpr ULONG ReadSize = 1u << 20;
 // Entries are committed this many at a time.
 constexpr ULONG CommitStep = 65536;
 // How far past a cut the first line that can begin a chunk is looked for.
@@ -43,10 +43,13 @@ constexpr ULONG SearchSize = 64u << 10;
 constexpr unsigned ChunksPerThread = 4;
 constexpr std::uint64_t NoNextChunk = std::uint64_t(1) << 32;
 
-// A reader of its own over the open file: the same lines as ReadGedLine reads.
+// A reader of its own over the open file, in blocks: the same lines as
+// ReadGedLine reads. Without a buffer it is ReadGedLine itself, one line after
+// another into CurrentLine, each taken in full.
 struct ChunkReader {
-    // The buffer of the thread that indexes the chunk.
+    // The buffer of the thread that reads, size bytes.
     char* buffer = nullptr;
+    ULONG size = 0;
     ULONG bufferStart = 0;
     ULONG bufferLength = 0;
     bool bufferHasEnd = false;
@@ -54,18 +57,51 @@ struct ChunkReader {
     ULONG position = 0;
 };
 
-// Returns false, with line.offset set, when the read fails or no bytes are left.
-// Without everyValue the line is skimmed when the index skims lines.
-bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool everyValue)
+// Every read has room for a whole line and the byte after it.
+ULONG ReaderSize()
 {
+    return std::max(ChunkedIndexReadSize, LineTextLength + 2);
+}
+
+// Whether the line at bytes begins with a 0 (after the LF that begins a line of
+// a CR LF file), as a level-0 line does.
+inline bool BeginsLevelZero(const char* bytes, ULONG got)
+{
+    ULONG at = got > 0 && bytes[0] == '\n' ? 1 : 0;
+    return at < got && bytes[at] == '0';
+}
+
+// Whether the line at bytes plainly begins "1 NAME" or "1 TITL" (after the LF
+// that begins a line of a CR LF file): a line the label search needs whole.
+inline bool BeginsLabelLine(const char* bytes, ULONG got)
+{
+    if (got > 0 && bytes[0] == '\n') {
+        ++bytes;
+        --got;
+    }
+    return got >= 6 && (std::memcmp(bytes, "1 NAME", 6) == 0 || std::memcmp(bytes, "1 TITL", 6) == 0);
+}
+
+// Returns false, with line.offset set, when the read fails or no bytes are left.
+// When the index skims lines, a run of the lines it does not need is passed over
+// in one go; while a person's label is looked for (looking) the lines are skimmed
+// one at a time, and a level-1 NAME or TITL line is taken in full, as its value is needed.
+bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool looking)
+{
+    if (!reader.buffer)
+        return ReadGedLine();
     // A chunk that ends on a skimmed line leaves it as the full take does.
     ULONG last = line.offset;
     for (int pass = 0; pass < 2; ++pass) {
         ULONG end = reader.bufferStart + reader.bufferLength;
         bool inside = reader.filled && reader.position >= reader.bufferStart && reader.position <= end;
-        if (!inside || (end - reader.position < LineTextLength + 1 && !reader.bufferHasEnd)) {
+        // A buffer whose bytes are all read is read again at its end: only that
+        // read tells the end of the file from a read that fails there.
+        bool nearEnd
+            = end - reader.position < LineTextLength + 1 && (!reader.bufferHasEnd || reader.position == end);
+        if (!inside || nearEnd) {
             ULONG got = 0;
-            if (DosReadAt(GedFile, reader.position, reader.buffer, ReadSize, &got) != NO_ERROR) {
+            if (DosReadAt(GedFile, reader.position, reader.buffer, reader.size, &got) != NO_ERROR) {
                 RestoreSkimmedLine(line, last);
                 line.offset = reader.position;
                 reader.filled = false;
@@ -74,7 +110,7 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool everyValue)
             reader.filled = true;
             reader.bufferStart = reader.position;
             reader.bufferLength = got;
-            reader.bufferHasEnd = got < ReadSize;
+            reader.bufferHasEnd = got < reader.size;
         }
         const char* bytes = reader.buffer + (reader.position - reader.bufferStart);
         ULONG readable = reader.bufferStart + reader.bufferLength - reader.position;
@@ -90,17 +126,31 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool everyValue)
             line.endOfFile = true;
             return false;
         }
-        // Runs of lines the index only skims are passed over in one go.
-        if (!everyValue && IndexSkimsLines) {
-            ULONG passed = SkimPlainLines(line, reader.position, bytes, readable);
-            if (passed != reader.position) {
-                reader.position = passed;
-                return true;
-            }
-        }
         ULONG got = std::min(readable, LineTextLength + 1);
-        reader.position = !everyValue && IndexSkimsLines ? SkimGedLine(line, bytes, got, readable)
-                                                         : TakeGedLine(line, bytes, got, readable, everyValue);
+        if (!IndexSkimsLines) {
+            reader.position = TakeGedLine(line, bytes, got, readable, looking);
+            return true;
+        }
+        if (!looking) {
+            ULONG passed = SkimPlainLines(line, reader.position, bytes, readable);
+            if (passed != reader.position)
+                reader.position = passed;
+            else if (BeginsLevelZero(bytes, got))
+                // Nearly every line a run stops before: skimming cannot pass it.
+                reader.position = TakeGedLine(line, bytes, got, readable, true);
+            else
+                reader.position = SkimGedLine(line, bytes, got, readable);
+            return true;
+        }
+        if (BeginsLabelLine(bytes, got)) {
+            reader.position = TakeGedLine(line, bytes, got, readable, true);
+            return true;
+        }
+        reader.position = SkimGedLine(line, bytes, got, readable);
+        // A skim stores a part of what the full take stores, the same way, so
+        // taking the line again after it leaves what taking it once does.
+        if (line.skimmed && !line.repeated && line.level == 1 && (line.tag == "NAME" || line.tag == "TITL"))
+            reader.position = TakeGedLine(line, bytes, got, readable, true);
         return true;
     }
     return false;
@@ -117,7 +167,12 @@ struct Chunk {
     // The last chunk has none: its mark lies past every position of a file.
     std::uint64_t next = NoNextChunk;
     unsigned number = 0;
-    GedLine line;
+    GedLine own;
+    // The line the chunk reads: its own, or CurrentLine for the one pass.
+    GedLine* line = &own;
+    // The one pass writes its entries and numbers into the tables as they
+    // grow, one after another; a chunk writes them where IndexInChunks says.
+    bool inPlace = false;
     ChunkReader reader;
     ULONG count = 0;
     ULONG committed = 0;
@@ -141,6 +196,8 @@ struct Scan {
 
 IndexEntry* ChunkEntry(Chunk& chunk, Scan& scan)
 {
+    if (chunk.inPlace)
+        return NextRecordEntry();
     ULONG number = chunk.start + chunk.count;
     if (number >= scan.room)
         return nullptr;
@@ -153,33 +210,52 @@ IndexEntry* ChunkEntry(Chunk& chunk, Scan& scan)
     return &RecordTable[number];
 }
 
-bool AddChunkEntry(Chunk& chunk, Scan& scan)
+enum class RecordList { None, Persons, Families, Others };
+
+bool ListEntry(Chunk& chunk, RecordList list, ULONG number)
 {
+    switch (list) {
+    case RecordList::Persons:
+        return chunk.inPlace ? AddPersonNumber(number) : (chunk.persons.push_back(number), true);
+    case RecordList::Families:
+        return chunk.inPlace ? AddFamilyNumber(number) : (chunk.families.push_back(number), true);
+    case RecordList::Others:
+        return chunk.inPlace ? AddOtherNumber(number) : (chunk.others.push_back(number), true);
+    case RecordList::None:
+        break;
+    }
+    return true;
+}
+
+// The entry of the level-0 line just read, its number on its list; false when
+// there is no room for either, which ends the chunk.
+bool AddEntry(Chunk& chunk, Scan& scan)
+{
+    ULONG number = chunk.inPlace ? RecordTableCount : chunk.count;
     IndexEntry* entry = ChunkEntry(chunk, scan);
     if (!entry)
         return false;
-    const GedLine& line = chunk.line;
-    ULONG number = chunk.count;
+    const GedLine& line = *chunk.line;
+    const TagText& tag = line.tag;
+    RecordList list = tag == "INDI" ? RecordList::Persons
+        : tag == "FAM"              ? RecordList::Families
+        : tag == "TRLR"             ? RecordList::None
+                                    : RecordList::Others;
     entry->id = line.recordId;
-    bool person = line.tag == "INDI";
-    if (person) {
-        chunk.persons.push_back(number);
-    } else if (line.tag == "FAM") {
-        chunk.families.push_back(number);
+    if (!ListEntry(chunk, list, number))
+        return false;
+    if (list == RecordList::Others && tag == "HEAD")
+        entry->id = "HEAD";
+    else if (list == RecordList::Families || list == RecordList::Others)
         entry->label = LabelFromId(line.recordId);
-    } else if (line.tag != "TRLR") {
-        chunk.others.push_back(number);
-        if (line.tag == "HEAD")
-            entry->id = "HEAD";
-        else
-            entry->label = LabelFromId(line.recordId);
-    }
     entry->offset = line.offset;
-    StoreRecordTag(*entry, line.tag, chunk.longTags);
+    StoreRecordTag(*entry, tag, chunk.longTags);
     if (!line.value.empty())
         AppendToLabel(entry->label, line.value);
-    else if (person)
+    else if (list == RecordList::Persons)
         chunk.labelSearch.Begin(entry->label);
+    if (chunk.inPlace)
+        AddRecordEntry();
     ++chunk.count;
     return true;
 }
@@ -187,7 +263,7 @@ bool AddChunkEntry(Chunk& chunk, Scan& scan)
 // The loop of the sequential pass over one chunk.
 void IndexChunk(Chunk& chunk, Scan& scan)
 {
-    GedLine& line = chunk.line;
+    GedLine& line = *chunk.line;
     bool first = chunk.number > 0;
     chunk.end = ChunkEnd::Ended;
     while (line.tag != "TRLR" && !line.endOfFile) {
@@ -205,7 +281,6 @@ void IndexChunk(Chunk& chunk, Scan& scan)
             chunk.end = met ? ChunkEnd::Met : ChunkEnd::Lost;
             break;
         }
-        // Values below level 0 are needed only while a person's label is looked for.
         if (!ReadChunkLine(chunk.reader, line, chunk.labelSearch.Looking()))
             break;
         // Only a line that sets everything the reader carries may begin a chunk.
@@ -219,8 +294,9 @@ void IndexChunk(Chunk& chunk, Scan& scan)
                 chunk.labelSearch.Look(line);
             continue;
         }
+        // A line with a level 0 of its own ends the record before it.
         chunk.labelSearch.End();
-        if (!AddChunkEntry(chunk, scan)) {
+        if (!AddEntry(chunk, scan)) {
             chunk.end = ChunkEnd::Lost;
             break;
         }
@@ -241,6 +317,7 @@ void IndexChunks(Scan& scan, char* buffer)
             return;
         Chunk& chunk = *scan.chunks[k];
         chunk.reader.buffer = buffer;
+        chunk.reader.size = ReaderSize();
         chunk.reader.filled = false;
         IndexChunk(chunk, scan);
     }
@@ -385,7 +462,7 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         chunk->committed = starts[k];
         // The first chunk goes on from the line the header scan stopped at, as the sequential pass does.
         if (k == 0)
-            chunk->line = CurrentLine;
+            chunk->own = CurrentLine;
         scan.chunks.push_back(std::move(chunk));
     }
 
@@ -393,7 +470,7 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
     // threads slowed by other work hold the others up less.
     std::vector<std::unique_ptr<char[]>> buffers;
     for (unsigned t = 0; t < threads; ++t) {
-        buffers.emplace_back(new (std::nothrow) char[ReadSize]);
+        buffers.emplace_back(new (std::nothrow) char[ReaderSize()]);
         if (!buffers.back())
             return ChunkedResult::NotDone;
     }
@@ -465,7 +542,7 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
     // What the sequential pass leaves behind: the reader where the last chunk
     // stopped, with the value of its last line, and the last name formatted.
     Chunk& last = *chain.back();
-    CurrentLine = last.line;
+    CurrentLine = last.own;
     ParseGedLine();
     ULONG position = 0;
     DosSetFilePtr(GedFile, last.reader.position, FILE_BEGIN, &position);
@@ -477,4 +554,32 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
     }
     ChunkedIndexChunksUsed = unsigned(chain.size());
     return ChunkedResult::Done;
+}
+
+void IndexInOneChunk(bool (*stopRequested)())
+{
+    Scan scan;
+    scan.stopRequested = stopRequested;
+    Chunk chunk;
+    chunk.inPlace = true;
+    chunk.line = &CurrentLine;
+    ULONG position = 0;
+    ULONG fileSize = 0;
+    DosSetFilePtr(GedFile, 0, FILE_CURRENT, &position);
+    chunk.reader.position = position;
+    chunk.reader.size = ReaderSize();
+    // A small file needs no more buffer than it has bytes after the position.
+    if (DosQueryFileSize(GedFile, &fileSize) == NO_ERROR && fileSize >= position
+        && fileSize - position < chunk.reader.size)
+        chunk.reader.size = std::max(fileSize - position + 1, LineTextLength + 2);
+    std::unique_ptr<char[]> buffer;
+    if (IndexSkimsLines)
+        buffer.reset(new (std::nothrow) char[chunk.reader.size]);
+    chunk.reader.buffer = buffer.get();
+    IndexChunk(chunk, scan);
+    if (buffer)
+        DosSetFilePtr(GedFile, chunk.reader.position, FILE_BEGIN, &position);
+    LongRecordTags.insert(LongRecordTags.end(), chunk.longTags.begin(), chunk.longTags.end());
+    if (chunk.labelSearch.formatted)
+        FormattedName = chunk.labelSearch.lastFormatted;
 }

@@ -16,9 +16,20 @@ enum class ChunkedResult { NotDone, Done, Stopped };
 // meet; the caller then indexes on one thread. Stopped when stopRequested said so.
 ChunkedResult IndexInChunks(bool (*stopRequested)());
 
+// The one pass over the lines, on this thread: from the file position to TRLR or
+// the end of the file, the entries written into the tables as they grow. It reads
+// the file in blocks, passing over runs of the lines the index does not need;
+// without IndexSkimsLines (and when no block can be had) it reads one line after
+// another through ReadGedLine, each taken in full. Leaves CurrentLine and the
+// file position after the last line read, as reading line by line does.
+void IndexInOneChunk(bool (*stopRequested)());
+
 // Files smaller than this are indexed on one thread; a larger one is indexed by
 // this many threads (0: IndexThreadCount()), four chunks for each. Tests lower the first to cut small files, and set the second.
 extern ULONG ChunkedIndexMinimumSize;
+// How many bytes each reader reads at a time; at least LineTextLength + 2, so
+// that every read takes a line. Tests lower it to put the ends of reads anywhere.
+extern ULONG ChunkedIndexReadSize;
 extern unsigned ChunkedIndexThreads;
 // How many chunks the last IndexInChunks that returned Done used.
 extern unsigned ChunkedIndexChunksUsed;

@@ -1,6 +1,6 @@
 // Indexes the open file on a thread of its own. A stop request is seen at every
-// line read; one atomic state decides whether the thread finished or was
-// stopped, so that a stopped thread never announces an index.
+// line, or run of lines, read; one atomic state decides whether the thread
+// finished or was stopped, so that a stopped thread never announces an index.
 #include "engine/IndexThread.h"
 
 #include <algorithm>
@@ -642,44 +642,6 @@ void MapLargeBlocks()
     (void)set;
 }
 
-// The label of the person whose record is being read, while it is looked for.
-PersonLabelSearch LabelSearch;
-
-// One level-0 line; false when a table has no room left, which ends the indexing.
-bool AddEntry()
-{
-    IndexEntry* entry = NextRecordEntry();
-    if (!entry)
-        return false;
-    ULONG number = RecordTableCount;
-    entry->id = CurrentLine.recordId;
-    const TagText& tag = CurrentLine.tag;
-    bool person = tag == "INDI";
-    if (person) {
-        if (!AddPersonNumber(number))
-            return false;
-    } else if (tag == "FAM") {
-        if (!AddFamilyNumber(number))
-            return false;
-        entry->label = LabelFromId(CurrentLine.recordId);
-    } else if (tag != "TRLR") {
-        if (!AddOtherNumber(number))
-            return false;
-        if (tag == "HEAD")
-            entry->id = "HEAD";
-        else
-            entry->label = LabelFromId(CurrentLine.recordId);
-    }
-    entry->offset = CurrentLine.offset;
-    StoreRecordTag(*entry, tag, LongRecordTags);
-    if (!CurrentLine.value.empty())
-        AppendToLabel(entry->label, CurrentLine.value);
-    else if (person)
-        LabelSearch.Begin(entry->label);
-    AddRecordEntry();
-    return true;
-}
-
 // The labels of the file are cut and sorted in the encoding its screen shows.
 void ChooseLabelEncoding()
 {
@@ -699,27 +661,7 @@ void RunIndexThread()
 
 void IndexLines()
 {
-    LabelSearch = PersonLabelSearch();
-    while (CurrentLine.tag != "TRLR" && !CurrentLine.endOfFile) {
-        if (StopRequested())
-            return;
-        // Lines below level 0 are needed only while a person's label is looked for.
-        if (!ReadGedLine(IndexSkimsLines && !LabelSearch.Looking()))
-            break;
-        bool ownLevelZero = CurrentLine.level == 0 && !CurrentLine.repeated;
-        if (!ownLevelZero) {
-            if (LabelSearch.Looking())
-                LabelSearch.Look(CurrentLine);
-            continue;
-        }
-        // A line with a level 0 of its own ends the record before it.
-        LabelSearch.End();
-        if (!AddEntry())
-            break;
-    }
-    LabelSearch.End();
-    if (LabelSearch.formatted)
-        FormattedName = LabelSearch.lastFormatted;
+    IndexInOneChunk(StopRequested);
 }
 
 void IndexThread(ULONG)

@@ -94,6 +94,7 @@ protected:
     void TearDown() override
     {
         ChunkedIndexMinimumSize = 8u << 20;
+        ChunkedIndexReadSize = 1u << 20;
         ChunkedIndexThreads = 0;
         IndexSkimsLines = true;
         CloseGedFile();
@@ -161,21 +162,29 @@ protected:
         IndexSkimsLines = false;
         Outcome expected = OneThread(path);
         IndexSkimsLines = true;
-        {
-            SCOPED_TRACE("one thread, skimming");
+        // Reads of a few sizes end at every place: inside a line, a run of
+        // lines, a line as long as the text and a CR LF pair.
+        for (ULONG readSize : { 1u << 20, 134u, 141u, 211u, 4099u }) {
+            SCOPED_TRACE("one thread, skimming, reads of " + std::to_string(readSize));
+            ChunkedIndexReadSize = readSize;
             ExpectSame(OneThread(path), expected);
         }
         unsigned most = 0;
         for (bool skims : { false, true }) {
             IndexSkimsLines = skims;
             for (unsigned chunks : { 2u, 3u, 5u, 8u, 13u }) {
-                SCOPED_TRACE("chunks " + std::to_string(chunks) + (skims ? ", skimming" : ""));
-                unsigned used = 0;
-                ExpectSame(InChunks(path, chunks, used), expected);
-                most = std::max(most, used);
+                for (ULONG readSize : { 1u << 20, 157u }) {
+                    SCOPED_TRACE("chunks " + std::to_string(chunks) + (skims ? ", skimming" : "")
+                        + ", reads of " + std::to_string(readSize));
+                    ChunkedIndexReadSize = readSize;
+                    unsigned used = 0;
+                    ExpectSame(InChunks(path, chunks, used), expected);
+                    most = std::max(most, used);
+                }
             }
         }
         IndexSkimsLines = true;
+        ChunkedIndexReadSize = 1u << 20;
         EXPECT_TRUE(WinRecordedMessageBoxes().empty());
         return most;
     }
@@ -304,6 +313,50 @@ TEST_F(ChunkedIndexTest, AgreesOnOddRecordsWithEveryLineEnd)
         EXPECT_GT(ExpectSameOutcome(folder.Write("clean.ged", clean + "0 TRLR" + end)), 1u);
         ExpectSameOutcome(folder.Write("notrlr.ged", body));
         ExpectSameOutcome(folder.Write("bom.ged", "\xEF\xBB\xBF" + body + "0 TRLR" + end));
+    }
+}
+
+// Persons whose label line comes after lines of every shape the label search
+// skims, and NAME and TITL lines that only a full parse tells from others.
+std::string LabelsAfterShapes(int copies, const std::string& end)
+{
+    std::string lines;
+    for (int i = 0; i < copies; ++i) {
+        std::string n = std::to_string(i);
+        lines += "0 @I" + n + "@ INDI" + end + "1 RIN " + n + end + "1 @A" + n + "@" + end + "2 NAME Deep /N/"
+            + end + " 1 NAME Spaced" + n + " /Lead/" + end;
+        lines += "0 @I" + n + "b@ INDI" + end + "1 SEX M" + end + "1\tNAME Tab /Sep/" + end
+            + "1 NAME Later /No/" + end;
+        lines += "0 @I" + n + "c@ INDI" + end + "1 NOTE " + std::string(125, 'e') + end + "1 NAME" + end;
+        lines += "0 @I" + n + "d@ INDI" + end + "1 NOTE " + std::string(125, 'p') + "1 NAME Piece /P/" + end
+            + "1 TITL  Two blanks" + end;
+        lines += "0 @I" + n + "e@ INDI" + end + "1 TITLE Not a title" + end + "1 NAMES x" + end
+            + "01 NAME Zero" + n + " /Lead/" + end;
+        lines += "0 @I" + n + "f@ INDI" + end + "1" + end + "text" + end + "   " + end
+            + "1 @X@ NAME Id /First/" + end;
+        lines += "0 @I" + n + "g@ INDI" + end + "1 SEX F" + end + "+1 NAME Plus /Sign/" + end;
+        lines += "0 @I" + n + "h@ INDI" + end + "1 TITL Sir " + n + end + "1" + end + "1 NAME" + end
+            + "1 NAME A /B/" + end;
+        lines += "0 @I" + n + "i@ INDI" + end + "1 SEX M" + end + "1 NAME " + std::string(140, 'n')
+            + " /Long/" + end;
+        lines += "0 @I" + n + "j@ INDI" + end + "1 BIRT" + end + "2 DATE 1900" + end + "0 @I" + n + "k@ INDI"
+            + end + end + "1 NAME After /Blank/" + end;
+    }
+    return lines;
+}
+
+TEST_F(ChunkedIndexTest, AgreesOnLabelsFoundAfterSkimmedLinesOfEveryShape)
+{
+    for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
+        SCOPED_TRACE(std::string(end) == "\n\r" ? "LF CR" : end);
+        std::string body = "0 HEAD" + std::string(end) + LabelsAfterShapes(150, end);
+        EXPECT_GT(ExpectSameOutcome(folder.Write("labels.ged", body + "0 TRLR" + end)), 1u);
+        // The file ends while a label is looked for, on a line skimmed or taken in full.
+        for (const std::string& last :
+            { std::string("1 SEX M"), std::string("1 NAME Last /One/"), std::string("1") }) {
+            SCOPED_TRACE(last);
+            ExpectSameOutcome(folder.Write("last.ged", body + "0 @Z@ INDI" + end + last));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The index made on several threads, and the one that skims the lines it does
-// not need, against the sequential pass that reads every line in full, on the
-// same fuzzed bytes: all three indexes must agree byte for byte.
+// not need, each with large reads and with small ones, against the sequential
+// pass that reads every line in full, on the same fuzzed bytes: all the indexes
+// must agree byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -63,8 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Index full = OpenAndIndex(file, 0xFFFFFFFFu, false);
     Index skimmed = OpenAndIndex(file, 0xFFFFFFFFu, true);
     Index chunked = OpenAndIndex(file, 1, true);
+    // Reads of a size the input chooses end anywhere in its lines.
+    ChunkedIndexReadSize = LineTextLength + 2 + (size > 0 ? data[size - 1] : 0);
+    Index skimmedInPieces = OpenAndIndex(file, 0xFFFFFFFFu, true);
+    Index chunkedInPieces = OpenAndIndex(file, 1, true);
+    ChunkedIndexReadSize = 1u << 20;
     FUZZ_CHECK(full == skimmed);
     FUZZ_CHECK(full == chunked);
+    FUZZ_CHECK(full == skimmedInPieces);
+    FUZZ_CHECK(full == chunkedInPieces);
     WinClearRecordedMessageBoxes();
     return 0;
 }
