@@ -4,6 +4,7 @@
 #include "engine/NameFormatting.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -54,22 +55,48 @@ inline bool IsCombiningMark(char32_t c)
     return c >= 0x0300 && c <= 0x036F;
 }
 
+// Whether text holds a byte the name filter drops: one below 0x20, or 0x7F.
+// Eight bytes are looked at at a time, since every person's name is filtered.
+bool HasControlCharacter(std::string_view text)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull;
+    constexpr std::uint64_t Highs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        std::uint64_t deleted = word ^ (Ones * 0x7F);
+        if ((((word - Ones * 0x20) & ~word) | ((deleted - Ones) & ~deleted)) & Highs)
+            return true;
+    }
+    for (; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 LabelText FormatNameText(std::string_view nameValue)
 {
-    // Plain arrays: every person is formatted, and a text field would be zeroed first.
+    nameValue = nameValue.substr(0, 255);
+    // Nearly every value holds no control character and is read where it lies.
     char filtered[256];
-    std::size_t length = 0;
-    for (unsigned char c : nameValue.substr(0, 255)) {
-        if (c >= 0x20 && c != 0x7F)
-            filtered[length++] = char(c);
+    if (HasControlCharacter(nameValue)) {
+        std::size_t length = 0;
+        for (unsigned char c : nameValue) {
+            if (c >= 0x20 && c != 0x7F)
+                filtered[length++] = char(c);
+        }
+        nameValue = std::string_view(filtered, length);
     }
 
     // Tokens are the runs between slashes; empty runs are none.
     std::string_view tokens[2];
     int found = 0;
-    std::string_view rest(filtered, length);
+    std::string_view rest = nameValue;
     while (found < 2 && !rest.empty()) {
         std::size_t start = rest.find_first_not_of('/');
         if (start == std::string_view::npos)
@@ -82,27 +109,24 @@ LabelText FormatNameText(std::string_view nameValue)
     std::string_view given = found >= 1 ? tokens[0] : std::string_view();
     std::string_view surname = found >= 2 ? tokens[1] : std::string_view("?");
 
-    // Joined before the cut with a few bytes more than the label holds, enough
-    // for the cut to see whether the character at the 40th byte ends there.
+    // Joined with a few bytes more than the label holds, enough for the cut to
+    // see whether the character at the 40th byte ends there.
     constexpr std::size_t Seen = LabelLength + 4;
-    char joined[2 * Seen + 2];
+    char joined[Seen];
     std::size_t used = 0;
     for (std::string_view part : { surname, std::string_view(", "), given }) {
-        part = part.substr(0, Seen);
+        std::size_t length = std::min(part.size(), Seen - used);
         // A missing part has no bytes at all, not even an address to copy from.
-        if (part.empty())
+        if (length == 0)
             continue;
-        std::memcpy(joined + used, part.data(), part.size());
-        used += part.size();
+        std::memcpy(joined + used, part.data(), length);
+        used += length;
     }
-    used = std::min(used, Seen);
-    for (std::size_t i = 0; i < used; ++i) {
-        if (joined[i] == '_')
-            joined[i] = ' ';
-    }
-    LabelText label;
-    AppendToLabel(label, std::string_view(joined, used));
-    return label;
+    for (char* c = static_cast<char*>(std::memchr(joined, '_', used)); c;
+         c = static_cast<char*>(std::memchr(c, '_', std::size_t(joined + used - c))))
+        *c = ' ';
+    std::string_view text(joined, used);
+    return LabelText(text.substr(0, WholeCharacters(text, LabelLength, LabelEncoding)));
 }
 
 const LabelText& FormatName(std::string_view nameValue)
@@ -119,12 +143,11 @@ void AppendToLabel(LabelText& label, std::string_view text)
 
 LabelText LabelFromId(std::string_view recordId)
 {
-    LabelText label;
-    AppendToLabel(label, recordId);
-    for (std::size_t i = 0; label[i] != '\0'; ++i) {
-        if (label[i] == '@')
-            label[i] = ' ';
-    }
+    LabelText label(recordId.substr(0, WholeCharacters(recordId, LabelLength, LabelEncoding)));
+    std::size_t length = label.size();
+    for (char* at = static_cast<char*>(std::memchr(label.data(), '@', length)); at;
+         at = static_cast<char*>(std::memchr(at, '@', std::size_t(label.data() + length - at))))
+        *at = ' ';
     return label;
 }
 

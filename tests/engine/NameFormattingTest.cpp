@@ -47,6 +47,27 @@ TEST_F(NameFormattingTest, FormatsTheLabelTable)
     }
 }
 
+TEST_F(NameFormattingTest, DropsControlCharactersWhereverTheyStandAndKeepsEveryOtherByte)
+{
+    const std::string name = "Anna_Maria /Berg_Ek/ x";
+    const std::string label = "Berg Ek, Anna Maria ";
+    for (std::size_t at = 0; at <= name.size(); ++at) {
+        for (char dropped : { '\x01', '\t', '\x1F', '\x7F' }) {
+            std::string value = name;
+            value.insert(at, 1, dropped);
+            EXPECT_EQ(FormatName(value), label) << at << " " << int(dropped);
+        }
+        // The suffix after the surname never reaches the label.
+        for (char kept : { ' ', '~', '\x80', '\xA0', '\xFF' }) {
+            if (at > name.rfind('/'))
+                break;
+            std::string value = name;
+            value.insert(at, 1, kept);
+            EXPECT_NE(FormatName(value), label) << at << " " << int(kept);
+        }
+    }
+}
+
 TEST_F(NameFormattingTest, CutsTheLabelAfterForty)
 {
     // Surname of 30, ", " and a given name of 8 make exactly 40.
