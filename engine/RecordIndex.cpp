@@ -853,7 +853,9 @@ void StoreRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>&
     while (size < 5 && tag[size] != '\0')
         ++size;
     if (size < 5) {
-        entry.tag = std::string_view(tag.c_str(), size);
+        // The tag ends at size: it is copied as it stands.
+        std::memcpy(entry.tag.data(), tag.c_str(), size);
+        entry.tag[size] = '\0';
         return;
     }
     entry.tag = std::string_view(tag.c_str(), 3);

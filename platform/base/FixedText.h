@@ -22,9 +22,13 @@ public:
     }
     FixedText& operator=(const char* text) { return *this = std::string_view(text ? text : ""); }
 
+    // Copies as much of other as fits, looking for its end only as far as that.
     template <std::size_t M> FixedText& operator=(const FixedText<M>& other)
     {
-        Assign(other.view());
+        std::size_t length = ::strnlen(other.c_str(), Capacity < M ? Capacity : M - 1);
+        if (length > 0)
+            std::memmove(chars, other.c_str(), length);
+        chars[length] = '\0';
         return *this;
     }
 
