@@ -444,9 +444,12 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         std::unique_ptr<char[]> window(new (std::nothrow) char[SearchSize]);
         if (!window)
             return ChunkedResult::NotDone;
-        unsigned cuts = threads * ChunksPerThread;
-        for (unsigned k = 1; k < cuts; ++k) {
-            ULONG start = FindChunkStart(ULONG(std::uint64_t(fileSize) * k / cuts), fileSize, window.get());
+        // Each chunk is smaller than the one before, so that the chunks the
+        // threads take up last end soon and the threads finish close together.
+        std::uint64_t cuts = threads * ChunksPerThread;
+        for (std::uint64_t k = 1; k < cuts; ++k) {
+            ULONG cut = ULONG(fileSize - fileSize * (cuts - k) * (cuts - k) / (cuts * cuts));
+            ULONG start = FindChunkStart(cut, fileSize, window.get());
             if (start > starts.back())
                 starts.push_back(start);
         }
