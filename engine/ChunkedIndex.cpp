@@ -477,13 +477,22 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         if (!buffers.back())
             return ChunkedResult::NotDone;
     }
+    // The helpers begin once all are started: the first ones would otherwise
+    // hold up the starting of the others.
+    std::atomic<bool> begun { false };
+    auto help = [&scan, &begun](char* buffer) {
+        begun.wait(false);
+        IndexChunks(scan, buffer);
+    };
     std::vector<std::thread> helpers;
     try {
         for (unsigned t = 1; t < threads; ++t)
-            helpers.emplace_back(IndexChunks, std::ref(scan), buffers[t].get());
+            helpers.emplace_back(help, buffers[t].get());
     } catch (const std::system_error&) {
         // Fewer threads take up the same chunks.
     }
+    begun = true;
+    begun.notify_all();
     IndexChunks(scan, buffers[0].get());
     for (std::thread& helper : helpers)
         helper.join();
