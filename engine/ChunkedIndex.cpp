@@ -55,6 +55,9 @@ struct ChunkReader {
     bool bufferHasEnd = false;
     bool filled = false;
     ULONG position = 0;
+    // Where the reader's lines end, as far as is known: a read reaches little
+    // further than that, so that a small chunk does not read a large buffer.
+    std::uint64_t until = std::uint64_t(1) << 32;
 };
 
 // Every read has room for a whole line and the byte after it.
@@ -100,8 +103,13 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool looking)
         bool nearEnd
             = end - reader.position < LineTextLength + 1 && (!reader.bufferHasEnd || reader.position == end);
         if (!inside || nearEnd) {
+            // A few lines past the end, for the line that may run across it.
+            ULONG length = reader.size;
+            std::uint64_t wanted = reader.until + 3 * LineTextLength;
+            if (wanted > reader.position && wanted - reader.position < length)
+                length = ULONG(std::max<std::uint64_t>(wanted - reader.position, LineTextLength + 2));
             ULONG got = 0;
-            if (DosReadAt(GedFile, reader.position, reader.buffer, reader.size, &got) != NO_ERROR) {
+            if (DosReadAt(GedFile, reader.position, reader.buffer, length, &got) != NO_ERROR) {
                 RestoreSkimmedLine(line, last);
                 line.offset = reader.position;
                 reader.filled = false;
@@ -110,7 +118,7 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool looking)
             reader.filled = true;
             reader.bufferStart = reader.position;
             reader.bufferLength = got;
-            reader.bufferHasEnd = got < reader.size;
+            reader.bufferHasEnd = got < length;
         }
         const char* bytes = reader.buffer + (reader.position - reader.bufferStart);
         ULONG readable = reader.bufferStart + reader.bufferLength - reader.position;
@@ -318,6 +326,7 @@ void IndexChunks(Scan& scan, char* buffer)
         Chunk& chunk = *scan.chunks[k];
         chunk.reader.buffer = buffer;
         chunk.reader.size = ReaderSize();
+        chunk.reader.until = chunk.next;
         chunk.reader.filled = false;
         IndexChunk(chunk, scan);
     }
