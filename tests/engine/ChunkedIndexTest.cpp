@@ -316,50 +316,6 @@ TEST_F(ChunkedIndexTest, AgreesOnOddRecordsWithEveryLineEnd)
     }
 }
 
-// Persons whose label line comes after lines of every shape the label search
-// skims, and NAME and TITL lines that only a full parse tells from others.
-std::string LabelsAfterShapes(int copies, const std::string& end)
-{
-    std::string lines;
-    for (int i = 0; i < copies; ++i) {
-        std::string n = std::to_string(i);
-        lines += "0 @I" + n + "@ INDI" + end + "1 RIN " + n + end + "1 @A" + n + "@" + end + "2 NAME Deep /N/"
-            + end + " 1 NAME Spaced" + n + " /Lead/" + end;
-        lines += "0 @I" + n + "b@ INDI" + end + "1 SEX M" + end + "1\tNAME Tab /Sep/" + end
-            + "1 NAME Later /No/" + end;
-        lines += "0 @I" + n + "c@ INDI" + end + "1 NOTE " + std::string(125, 'e') + end + "1 NAME" + end;
-        lines += "0 @I" + n + "d@ INDI" + end + "1 NOTE " + std::string(125, 'p') + "1 NAME Piece /P/" + end
-            + "1 TITL  Two blanks" + end;
-        lines += "0 @I" + n + "e@ INDI" + end + "1 TITLE Not a title" + end + "1 NAMES x" + end
-            + "01 NAME Zero" + n + " /Lead/" + end;
-        lines += "0 @I" + n + "f@ INDI" + end + "1" + end + "text" + end + "   " + end
-            + "1 @X@ NAME Id /First/" + end;
-        lines += "0 @I" + n + "g@ INDI" + end + "1 SEX F" + end + "+1 NAME Plus /Sign/" + end;
-        lines += "0 @I" + n + "h@ INDI" + end + "1 TITL Sir " + n + end + "1" + end + "1 NAME" + end
-            + "1 NAME A /B/" + end;
-        lines += "0 @I" + n + "i@ INDI" + end + "1 SEX M" + end + "1 NAME " + std::string(140, 'n')
-            + " /Long/" + end;
-        lines += "0 @I" + n + "j@ INDI" + end + "1 BIRT" + end + "2 DATE 1900" + end + "0 @I" + n + "k@ INDI"
-            + end + end + "1 NAME After /Blank/" + end;
-    }
-    return lines;
-}
-
-TEST_F(ChunkedIndexTest, AgreesOnLabelsFoundAfterSkimmedLinesOfEveryShape)
-{
-    for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
-        SCOPED_TRACE(std::string(end) == "\n\r" ? "LF CR" : end);
-        std::string body = "0 HEAD" + std::string(end) + LabelsAfterShapes(150, end);
-        EXPECT_GT(ExpectSameOutcome(folder.Write("labels.ged", body + "0 TRLR" + end)), 1u);
-        // The file ends while a label is looked for, on a line skimmed or taken in full.
-        for (const std::string& last :
-            { std::string("1 SEX M"), std::string("1 NAME Last /One/"), std::string("1") }) {
-            SCOPED_TRACE(last);
-            ExpectSameOutcome(folder.Write("last.ged", body + "0 @Z@ INDI" + end + last));
-        }
-    }
-}
-
 TEST_F(ChunkedIndexTest, AgreesOnPersonLabelsFoundFurtherDownInEveryEncoding)
 {
     for (DisplayEncoding encoding : { DisplayEncoding::Utf8, DisplayEncoding::Ansel, DisplayEncoding::Windows1252 }) {
@@ -399,19 +355,52 @@ std::string SkimmedShapes(int copies, const std::string& end)
     return lines;
 }
 
+// Persons whose label line comes after lines of every shape the label search
+// skims, and NAME and TITL lines that only a full parse tells from others.
+std::string LabelsAfterShapes(int copies, const std::string& end)
+{
+    std::string lines;
+    for (int i = 0; i < copies; ++i) {
+        std::string n = std::to_string(i);
+        lines += "0 @I" + n + "@ INDI" + end + "1 RIN " + n + end + "1 @A" + n + "@" + end + "2 NAME Deep /N/"
+            + end + " 1 NAME Spaced" + n + " /Lead/" + end;
+        lines += "0 @I" + n + "b@ INDI" + end + "1 SEX M" + end + "1\tNAME Tab /Sep/" + end
+            + "1 NAME Later /No/" + end;
+        lines += "0 @I" + n + "c@ INDI" + end + "1 NOTE " + std::string(125, 'e') + end + "1 NAME" + end;
+        lines += "0 @I" + n + "d@ INDI" + end + "1 NOTE " + std::string(125, 'p') + "1 NAME Piece /P/" + end
+            + "1 TITL  Two blanks" + end;
+        lines += "0 @I" + n + "e@ INDI" + end + "1 TITLE Not a title" + end + "1 NAMES x" + end
+            + "01 NAME Zero" + n + " /Lead/" + end;
+        lines += "0 @I" + n + "f@ INDI" + end + "1" + end + "text" + end + "   " + end
+            + "1 @X@ NAME Id /First/" + end;
+        lines += "0 @I" + n + "g@ INDI" + end + "1 SEX F" + end + "+1 NAME Plus /Sign/" + end;
+        lines += "0 @I" + n + "h@ INDI" + end + "1 TITL Sir " + n + end + "1" + end + "1 NAME" + end
+            + "1 NAME A /B/" + end;
+        lines += "0 @I" + n + "i@ INDI" + end + "1 SEX M" + end + "1 NAME " + std::string(140, 'n')
+            + " /Long/" + end;
+        lines += "0 @I" + n + "j@ INDI" + end + "1 BIRT" + end + "2 DATE 1900" + end + "0 @I" + n + "k@ INDI"
+            + end + end + "1 NAME After /Blank/" + end;
+    }
+    return lines;
+}
+
 TEST_F(ChunkedIndexTest, AgreesOnLinesSkimmedInEveryShapeAndOnEveryLastLine)
 {
     for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
         SCOPED_TRACE(std::string(end) == "\n\r" ? "LF CR" : end);
-        std::string body = "0 HEAD" + std::string(end) + SkimmedShapes(100, end);
+        std::string body
+            = "0 HEAD" + std::string(end) + SkimmedShapes(100, end) + LabelsAfterShapes(40, end);
         EXPECT_GT(ExpectSameOutcome(folder.Write("shapes.ged", body + "0 TRLR" + end)), 1u);
         // A tag TRLR below level 0 ends the index as well.
         ExpectSameOutcome(folder.Write("low.ged", body + "2 TRLR" + end + SkimmedShapes(3, end)));
-        // The last line is read in full or skimmed, with or without its end.
-        for (const std::string& last : { std::string("1 SEX M"), "1 SEX M" + std::string(end),
-                 std::string("2 DATE 1 JAN 1900"), "1 NOTE " + std::string(200, 'n'),
-                 "1 NOTE " + std::string(125, 'e'), std::string("text"), std::string("1 @X@"),
-                 std::string("1"), "1 SEX" + std::string(end) + end }) {
+        // The last line is read in full or skimmed, with or without its end, also
+        // while a person's label is looked for.
+        const std::string person = "0 @Z@ INDI" + std::string(end);
+        for (const std::string& last :
+            { std::string("1 SEX M"), "1 SEX M" + std::string(end), std::string("2 DATE 1 JAN 1900"),
+                "1 NOTE " + std::string(200, 'n'), "1 NOTE " + std::string(125, 'e'), std::string("text"),
+                std::string("1 @X@"), std::string("1"), "1 SEX" + std::string(end) + end, person + "1 SEX M",
+                person + "1 NAME Last /One/", person + "1" }) {
             SCOPED_TRACE(last);
             ExpectSameOutcome(folder.Write("last.ged", body + last));
         }
