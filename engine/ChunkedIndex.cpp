@@ -10,6 +10,8 @@
 // its first byte's offset: every entry has a line, and so a byte, of its own,
 // so those places are free and no chunk's entries reach the next chunk's. The
 // entries are moved down into place at the end, releasing what they leave.
+// The pass on one thread is the same loop over one chunk, the whole file, with
+// its entries written straight into the tables.
 #include "engine/ChunkedIndex.h"
 
 #include <algorithm>
