@@ -93,18 +93,21 @@ LabelText FormatNameText(std::string_view nameValue)
         nameValue = std::string_view(filtered, length);
     }
 
-    // Tokens are the runs between slashes; empty runs are none.
+    // Tokens are the runs between slashes; empty runs are none. A name is a few
+    // bytes long: they are looked at one by one.
     std::string_view tokens[2];
     int found = 0;
-    std::string_view rest = nameValue;
-    while (found < 2 && !rest.empty()) {
-        std::size_t start = rest.find_first_not_of('/');
-        if (start == std::string_view::npos)
+    const char* at = nameValue.data();
+    const char* end = at + nameValue.size();
+    while (found < 2) {
+        while (at != end && *at == '/')
+            ++at;
+        if (at == end)
             break;
-        rest = rest.substr(start);
-        std::size_t end = rest.find('/');
-        tokens[found++] = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+        const char* start = at;
+        while (at != end && *at != '/')
+            ++at;
+        tokens[found++] = std::string_view(start, std::size_t(at - start));
     }
     std::string_view given = found >= 1 ? tokens[0] : std::string_view();
     std::string_view surname = found >= 2 ? tokens[1] : std::string_view("?");
