@@ -68,14 +68,6 @@ ULONG ReaderSize()
     return std::max(ChunkedIndexReadSize, LineTextLength + 2);
 }
 
-// Whether the line at bytes begins with a 0 (after the LF that begins a line of
-// a CR LF file), as a level-0 line does.
-inline bool BeginsLevelZero(const char* bytes, ULONG got)
-{
-    ULONG at = got > 0 && bytes[0] == '\n' ? 1 : 0;
-    return at < got && bytes[at] == '0';
-}
-
 // Whether the line at bytes plainly begins "1 NAME" or "1 TITL" (after the LF
 // that begins a line of a CR LF file): a line the label search needs whole.
 inline bool BeginsLabelLine(const char* bytes, ULONG got)
@@ -143,13 +135,7 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool looking)
         }
         if (!looking) {
             ULONG passed = SkimPlainLines(line, reader.position, bytes, readable);
-            if (passed != reader.position)
-                reader.position = passed;
-            else if (BeginsLevelZero(bytes, got))
-                // Nearly every line a run stops before: skimming cannot pass it.
-                reader.position = TakeGedLine(line, bytes, got, readable, true);
-            else
-                reader.position = SkimGedLine(line, bytes, got, readable);
+            reader.position = passed != reader.position ? passed : SkimGedLine(line, bytes, got, readable);
             return true;
         }
         if (BeginsLabelLine(bytes, got)) {
