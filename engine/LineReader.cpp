@@ -452,18 +452,38 @@ inline bool BeginsWithZero(const char* s, ULONG got)
 // With this many bytes left, a take of a line sees all it would at any place in the file.
 constexpr ULONG RunReadable = LineTextLength + 1 + 8;
 
-// Which of 64 bytes are the last byte of a line's end, one bit for each, the
-// first lowest: a CR, a zero, or an LF that no CR follows. 65 bytes are read.
-inline std::uint64_t MarkStops(const char* p)
+// Which of 64 bytes end a line of a run, one bit for each, the first lowest:
+// the last byte of each line's end (a CR, a zero, or an LF that no CR follows),
+// but for an LF just after a CR, which begins the next text rather than ending
+// it. crBefore tells whether the byte before the 64 is a CR, and is left telling
+// whether the last of them is. 65 bytes are read.
+inline std::uint64_t MarkStops(const char* p, std::uint64_t& crBefore)
 {
-    std::uint64_t stops = 0;
+    std::uint64_t crs = 0;
+    std::uint64_t zeros = 0;
+    std::uint64_t lfs = 0;
     for (int k = 0; k < 4; ++k) {
         Bytes16 v = LoadBytes16(p + 16 * k);
         Bytes16 next = LoadBytes16(p + 16 * k + 1);
-        Bytes16 lf = Bytes16(v == '\n');
-        stops |= MatchBits(Bytes16(v == '\r') | Bytes16(v == 0) | (lf & ~Bytes16(next == '\r'))) << (16 * k);
+        crs |= MatchBits(Bytes16(v == '\r')) << (16 * k);
+        zeros |= MatchBits(Bytes16(v == 0)) << (16 * k);
+        lfs |= MatchBits(Bytes16(v == '\n') & ~Bytes16(next == '\r')) << (16 * k);
     }
+    std::uint64_t stops = crs | zeros | (lfs & ~((crs << 1) | crBefore));
+    crBefore = crs >> 63;
     return stops;
+}
+
+// MarkStops for the 64 bytes from block on, of which fewer may be readable: a
+// block near the end is marked from a copy, whose bytes past readable end nothing.
+inline std::uint64_t MarkBlockStops(const char* bytes, ULONG block, ULONG readable, std::uint64_t& crBefore)
+{
+    if (readable - block > 64)
+        return MarkStops(bytes + block, crBefore);
+    char copy[80];
+    std::memset(copy, ' ', sizeof copy);
+    std::memcpy(copy, bytes + block, readable - block);
+    return MarkStops(copy, crBefore);
 }
 
 // The end of a text whose line's end ends at stop: an LF CR end begins at its LF.
@@ -500,6 +520,43 @@ inline bool FindLineParts(const char* s, ULONG stop, PlainLine& plain)
         }
     }
     return FindPlainParts(s, TextEndBefore(s, stop), plain);
+}
+
+// The lines FindLineParts judges byte by byte, a few in a file, apart from the run.
+[[gnu::noinline]] int JudgeLineSlowly(const char* s, ULONG stop)
+{
+    PlainLine plain;
+    if (!FindLineParts(s, stop, plain))
+        return 0;
+    return plain.second ? 2 : 1;
+}
+
+// What a run needs to know of the line whose line's end ends at stop: 0 when it
+// is not plain, 1 for a plain line of one word, 2 for one of more. The usual line
+// is judged as FindLineParts judges it, without storing its parts.
+inline int JudgeLine(const char* s, ULONG stop)
+{
+    Bytes16 v = LoadBytes16(s);
+    std::uint64_t blanks = BlankBits(v) | BitsFrom(16);
+    // The level's digit, a space and the word's first byte are looked for in
+    // the bits of the bytes, after the LF that may begin the text.
+    std::uint64_t digits = MatchBits(Bytes16(Bytes16(v - '1') <= 8));
+    std::uint64_t spaces = MatchBits(Bytes16(v == ' '));
+    ULONG k = s[0] == '\n';
+    ULONG word = k + 2;
+    if (((digits & (spaces >> 1) & ~(blanks >> 2)) >> k) & 1) {
+        ULONG wordEnd = ULONG(__builtin_ctzll(blanks & BitsFrom(word)));
+        std::uint64_t words = ~blanks & BitsFrom(wordEnd) & ~BitsFrom(stop < 16 ? stop : 16);
+        if (wordEnd < 16 && (words || stop <= 16)) {
+            std::uint64_t ats = MatchBits(Bytes16(v == '@'));
+            std::uint32_t tag = 0;
+            std::memcpy(&tag, s + word, 4);
+            if ((ats & BitsFrom(word) & ~BitsFrom(wordEnd)) || (wordEnd - word == 4 && tag == TrlrBits))
+                return 0;
+            return words ? 2 : 1;
+        }
+    }
+    return JudgeLineSlowly(s, stop);
 }
 
 // Stores what the lines of a run leave, which is what its last line leaves, and
@@ -635,61 +692,51 @@ ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG rea
     ULONG lastStop = 0;
     ULONG secondAt = NoPiece;
     ULONG secondStop = 0;
-    // The stops of the bytes from block on, in two blocks of 64 that move along the run.
-    ULONG block = 0;
-    std::uint64_t low = MarkStops(bytes);
-    std::uint64_t high = MarkStops(bytes + 64);
+    // The last place where a line of the run may begin.
+    ULONG limit = readable - RunReadable;
+    // The line ends are marked a block of 64 bytes at a time and walked bit by
+    // bit, each ending the line that began after the one before; a line may
+    // cross blocks. The marks of a block are made once, whatever its lines.
     ULONG at = 0;
-    while (readable - at >= RunReadable) {
-        // The marks reach 129 bytes past block, which is never past the line.
-        if (at - block >= 128) {
-            block = at;
-            low = MarkStops(bytes + block);
-            high = MarkStops(bytes + block + 64);
-        } else if (at - block >= 64) {
+    ULONG block = 0;
+    // The text of the first line may begin with an LF, which the run passes by itself.
+    std::uint64_t crBefore = 0;
+    std::uint64_t stops = MarkBlockStops(bytes, 0, readable, crBefore);
+    for (;;) {
+        if (stops == 0) {
             block += 64;
-            low = high;
-            high = MarkStops(bytes + block + 64);
-        }
-        const char* s = bytes + at;
-        ULONG bit = at - block;
-        std::uint64_t stops = (low >> bit) | ((high << 1) << (63 - bit));
-        // The first byte of the text may be an LF that does not end it; a CR or a
-        // zero there leaves the text empty, which is not plain.
-        if ((stops & 1) && s[0] != '\n')
-            break;
-        // Where the line's end ends: its CR, its LF, or the CR after its LF.
-        ULONG stop = ULONG(__builtin_ctzll((stops >> 1) | (std::uint64_t(1) << 63))) + 1;
-        if (stop == 64) {
-            // A line longer than the marks reach, a few in a file, is skimmed on its own.
-            ULONG end = FindLineEnd(s, LineTextLength);
-            if (end == LineTextLength || s[end] == '\0')
+            // A line that reaches this block is too long for the text, and a
+            // take never sees its end: it is not plain.
+            if (block - at > LineTextLength + 1)
                 break;
-            StoreRun(line, lastAt, lastStop, secondAt, secondStop, position, bytes, readable);
-            lastAt = secondAt = NoPiece;
-            ULONG before = line.offset;
-            line.offset = position + at;
-            if (!SkimText(line, s, end, readable - at)) {
-                line.offset = before;
-                break;
-            }
-            line.textLength = end;
-            line.continuesAt = NoPiece;
-            line.pieceAt = NoPiece;
-            line.skimmed = true;
-            at = NextLineAt(at, s, end, LineTextLength, LineTextLength + 1);
+            stops = MarkBlockStops(bytes, block, readable, crBefore);
             continue;
         }
-        PlainLine plain;
-        // A zero ends the text but not the line, which is not plain.
-        if (s[stop] == '\0' || !FindLineParts(s, stop, plain))
+        ULONG stop = block + ULONG(__builtin_ctzll(stops)) - at;
+        stops &= stops - 1;
+        const char* s = bytes + at;
+        if (stop == 0) {
+            // An LF that begins the text does not end it; a CR or a zero there
+            // leaves the text empty, which is not plain.
+            if (s[0] == '\n')
+                continue;
             break;
-        bool twoWords = plain.second != 0;
+        }
+        // A zero ends the text but not the line, which is not plain; nor is a
+        // line whose text is cut into pieces.
+        if (s[stop] == '\0' || (stop >= LineTextLength && TextEndBefore(s, stop) >= LineTextLength))
+            break;
+        int judged = JudgeLine(s, stop);
+        if (judged == 0)
+            break;
+        bool twoWords = judged == 2;
         lastAt = at;
         lastStop = stop;
         secondAt = twoWords ? at : secondAt;
         secondStop = twoWords ? stop : secondStop;
         at += stop + 1;
+        if (at > limit)
+            break;
     }
     StoreRun(line, lastAt, lastStop, secondAt, secondStop, position, bytes, readable);
     return position + at;

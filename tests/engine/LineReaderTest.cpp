@@ -472,13 +472,24 @@ TEST_F(LineReaderTest, RunsOfPlainLinesLeaveWhatSkimmingLineByLineLeaves)
             { "1 CONT a" + zero + "0 @Z@ INDI hidden", "1 SEX M", zero + "1 SEX F", "1 " + zero, "2 DATE 1" + zero,
                 "1 NOTE x" } },
     };
+    // Line ends are found 64 bytes at a time: a long run of lines of every length
+    // up to beyond 64 bytes has a line end, and a line's start, at every place in a
+    // block, and lines that begin in one block and end in the next or the one after.
+    RunCase everyLength { "lines of every length in a long run", {} };
+    for (std::size_t n = 0; n < 80; ++n) {
+        const std::string shapes[] = { "1 " + std::string(n + 1, 'T'), "2 DATE " + std::string(n, 'd'),
+            "3 X" + std::string(n, ' ') + "y", "1 AB" + std::string(n, 'c') + " z" };
+        everyLength.lines.push_back(shapes[n % 4]);
+    }
     CurrentLine = GedLine {};
     CurrentLine.text = "0 @I1@ INDI";
     ParseGedLine();
     CurrentLine.text = "1 NAME Carl Jonas";
     ParseGedLine();
     GedLine before = CurrentLine;
-    for (const RunCase& c : cases) {
+    std::vector<RunCase> all(std::begin(cases), std::end(cases));
+    all.push_back(everyLength);
+    for (const RunCase& c : all) {
         for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
             std::string bytes;
             for (const std::string& line : c.lines)
