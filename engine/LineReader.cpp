@@ -724,10 +724,8 @@ ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG rea
         }
         // A zero ends the text but not the line, which is not plain; nor is a
         // line whose text is cut into pieces.
-        if (s[stop] == '\0' || (stop >= LineTextLength && TextEndBefore(s, stop) >= LineTextLength))
-            break;
         int judged = JudgeLine(s, stop);
-        if (judged == 0)
+        if (judged == 0 || s[stop] == '\0' || (stop >= LineTextLength && TextEndBefore(s, stop) >= LineTextLength))
             break;
         bool twoWords = judged == 2;
         lastAt = at;
