@@ -462,13 +462,18 @@ inline std::uint64_t MarkStops(const char* p, std::uint64_t& crBefore)
     std::uint64_t crs = 0;
     std::uint64_t zeros = 0;
     std::uint64_t lfs = 0;
-    for (int k = 0; k < 4; ++k) {
+    // Sixteen bytes at a time, written out four times so that nothing is counted.
+    auto mark = [&](int k) {
         Bytes16 v = LoadBytes16(p + 16 * k);
         Bytes16 next = LoadBytes16(p + 16 * k + 1);
         crs |= MatchBits(Bytes16(v == '\r')) << (16 * k);
         zeros |= MatchBits(Bytes16(v == 0)) << (16 * k);
         lfs |= MatchBits(Bytes16(v == '\n') & ~Bytes16(next == '\r')) << (16 * k);
-    }
+    };
+    mark(0);
+    mark(1);
+    mark(2);
+    mark(3);
     std::uint64_t stops = crs | zeros | (lfs & ~((crs << 1) | crBefore));
     crBefore = crs >> 63;
     return stops;
