@@ -389,6 +389,19 @@ bool FindPlainParts(const char* s, ULONG length, PlainLine& plain)
 ULONG StoreSecondWord(GedLine& line, const char* s, const PlainLine& plain, ULONG length, ULONG readable)
 {
     char* out = line.words[1].data();
+    if (plain.second + 16 <= readable) {
+        // A word shorter than sixteen bytes, nearly every one, is found and copied in one go.
+        Bytes16 v = LoadBytes16(s + plain.second);
+        ULONG left = length - plain.second;
+        std::uint64_t ends = BlankBits(v) | BitsFrom(left < 16 ? left : 16);
+        ULONG size = ULONG(__builtin_ctzll(ends));
+        if (size < 16) {
+            std::memcpy(out, &v, 16);
+            out[size] = '\0';
+            line.wordLengths[1] = size;
+            return plain.second + size;
+        }
+    }
     ULONG end = CopyWord(s, plain.second, length, readable, out);
     out[end - plain.second] = '\0';
     line.wordLengths[1] = end - plain.second;
@@ -561,6 +574,9 @@ inline int JudgeLine(const char* s, ULONG stop)
             return words ? 2 : 1;
         }
     }
+    // The first line of a record ends nearly every run.
+    if (s[k] == '0')
+        return 0;
     return JudgeLineSlowly(s, stop);
 }
 

@@ -468,6 +468,9 @@ TEST_F(LineReaderTest, RunsOfPlainLinesLeaveWhatSkimmingLineByLineLeaves)
             { "1 NOTE " + std::string(54, 'a'), "1 NOTE " + std::string(55, 'b'), "1 NOTE " + std::string(56, 'c'),
                 "1 NOTE " + std::string(57, 'd'), "1 NOTE " + std::string(58, 'e'), "1 " + std::string(62, 'F'),
                 "1 " + std::string(63, 'G') + " x", "1 X " + std::string(70, 'h'), "2 DATE 1900" } },
+        { "second words about as long as the bytes looked at together",
+            { "2 DATE " + std::string(14, 'a'), "1 BIRT", "2 DATE " + std::string(15, 'b'), "2 PLAC " + std::string(16, 'c'),
+                "1 DEAT", "2 DATE " + std::string(17, 'd') + " x", "2 PLAC " + std::string(15, 'e') + "\t" + "y" } },
         { "zero bytes",
             { "1 CONT a" + zero + "0 @Z@ INDI hidden", "1 SEX M", zero + "1 SEX F", "1 " + zero, "2 DATE 1" + zero,
                 "1 NOTE x" } },
@@ -509,6 +512,10 @@ TEST_F(LineReaderTest, RunsOfPlainLinesLeaveWhatSkimmingLineByLineLeaves)
                 ULONG stop = SkimPlainLines(got, from + 40, copy.get(), readable);
                 EXPECT_EQ(stop, expectedStop) << "from " << from << ", readable " << readable;
                 EXPECT_EQ(LineStateDifference(got, expected), "") << "from " << from << ", readable " << readable;
+                // What the run leaves for later lines is what taking its lines in full leaves.
+                GedLine full = start;
+                TakeLinesOneByOne(full, from + 40, copy.get(), readable, stop);
+                EXPECT_EQ(CarriedStateDifference(got, full), "") << "from " << from << ", readable " << readable;
             };
             for (ULONG from = 0; from < bytes.size(); ++from) {
                 ULONG readable = ULONG(bytes.size()) - from;

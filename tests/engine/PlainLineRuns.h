@@ -28,6 +28,48 @@ inline ULONG SkimPlainLinesOneByOne(GedLine& line, ULONG position, const char* b
     return position + at;
 }
 
+// Takes every line in full from position up to stop, as the reader that skims
+// nothing does, for the fields a skimmed line must leave as the full take does.
+inline void TakeLinesOneByOne(GedLine& line, ULONG position, const char* bytes, ULONG readable, ULONG stop)
+{
+    for (ULONG at = 0; position + at < stop;) {
+        line.offset = position + at;
+        ULONG got = readable - at < LineTextLength + 1 ? readable - at : LineTextLength + 1;
+        at = TakeGedLine(line, bytes + at, got, readable - at, true) - position;
+    }
+}
+
+// The first field that a later line may take from the line before in which a
+// skimming reader and a full one differ, by name; empty when none does.
+inline std::string CarriedStateDifference(const GedLine& skimmed, const GedLine& full)
+{
+    struct Field {
+        const char* name;
+        bool same;
+    };
+    const Field fields[] = {
+        { "tag", skimmed.tag == full.tag },
+        { "level", skimmed.level == full.level },
+        { "recordId", skimmed.recordId == full.recordId },
+        { "offset", skimmed.offset == full.offset },
+        { "words[0]", skimmed.words[0] == full.words[0] },
+        { "words[1]", skimmed.words[1] == full.words[1] },
+        { "items", skimmed.items == full.items },
+        { "wordLengths[0]", skimmed.wordLengths[0] == full.wordLengths[0] },
+        { "wordLengths[1]", skimmed.wordLengths[1] == full.wordLengths[1] },
+        { "textLength", skimmed.textLength == full.textLength },
+        { "firstWordHasAt", skimmed.firstWordHasAt == full.firstWordHasAt },
+        { "repeated", skimmed.repeated == full.repeated },
+        { "continuesAt", skimmed.continuesAt == full.continuesAt },
+        { "pieceAt", skimmed.pieceAt == full.pieceAt },
+    };
+    for (const Field& field : fields) {
+        if (!field.same)
+            return field.name;
+    }
+    return "";
+}
+
 // The first field in which two readers differ, by name; empty when none does.
 // Text beyond a field's terminator does not count.
 inline std::string LineStateDifference(const GedLine& a, const GedLine& b)

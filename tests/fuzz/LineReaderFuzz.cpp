@@ -3,7 +3,8 @@
 // their size, so that a parse that looks one byte too far is caught, and each
 // line must be what its text parsed on its own gives. Then they are skimmed,
 // each run of plain lines in one call, which must leave the reader as skimming
-// those lines one at a time does.
+// those lines one at a time does, and as taking them in full does for every
+// later line.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -73,10 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (position = 0; position < size;) {
         ULONG left = ULONG(size) - position;
         GedLine expected = run;
+        GedLine full = run;
         ULONG stop = SkimPlainLinesOneByOne(expected, position, bytes.get() + position, left);
         ULONG passed = SkimPlainLines(run, position, bytes.get() + position, left);
         FUZZ_CHECK(passed == stop);
         FUZZ_CHECK(LineStateDifference(run, expected).empty());
+        // And what the run leaves for later lines is what taking its lines in full leaves.
+        TakeLinesOneByOne(full, position, bytes.get() + position, left, passed);
+        FUZZ_CHECK(CarriedStateDifference(run, full).empty());
         position = passed;
         if (position == size)
             break;
