@@ -181,9 +181,15 @@ int ScanShortItems(GedLine& line, const char* s, ULONG length, ULONG* starts)
     if (~blanks == 0)
         return -1;
     ULONG i = ULONG(__builtin_ctzll(~blanks));
-    i = ScanTextLevel(line, i);
-    if (i == NotStored)
-        return 0;
+    if (IsDigit(s[i]) && ((blanks >> (i + 1)) & 1)) {
+        // A level of one digit, nearly every one, is read at once.
+        line.level = s[i] - '0';
+        ++i;
+    } else {
+        i = ScanTextLevel(line, i);
+        if (i == NotStored)
+            return 0;
+    }
     int items = 1;
     for (int w = 0; w < 3; ++w) {
         std::uint64_t rest = ~blanks & BitsFrom(i);
@@ -510,50 +516,21 @@ inline ULONG TextEndBefore(const char* s, ULONG stop)
     return s[stop] == '\r' && stop >= 2 && s[stop - 1] == '\n' ? stop - 1 : stop;
 }
 
-// Whether the line whose line's end ends at stop is plain, and where its parts
-// are. The usual line, "1 TAG" and perhaps more after one LF, is judged from its
-// first sixteen bytes; any other byte by byte.
-inline bool FindLineParts(const char* s, ULONG stop, PlainLine& plain)
-{
-    Bytes16 v = LoadBytes16(s);
-    std::uint64_t blanks = BlankBits(v) | BitsFrom(16);
-    ULONG k = s[0] == '\n';
-    ULONG word = k + 2;
-    if (static_cast<unsigned char>(s[k] - '1') <= 8 && s[k + 1] == ' ' && !((blanks >> word) & 1)) {
-        // The first word ends at a blank, at the latest the CR or LF at the text's end.
-        ULONG wordEnd = ULONG(__builtin_ctzll(blanks & BitsFrom(word)));
-        std::uint64_t words = ~blanks & BitsFrom(wordEnd) & ~BitsFrom(stop < 16 ? stop : 16);
-        if (wordEnd < 16 && (words || stop <= 16)) {
-            std::uint64_t ats = MatchBits(Bytes16(v == '@'));
-            std::uint32_t tag = 0;
-            std::memcpy(&tag, s + word, 4);
-            if ((ats & BitsFrom(word) & ~BitsFrom(wordEnd)) || (wordEnd - word == 4 && tag == TrlrBits))
-                return false;
-            plain.level = k;
-            plain.levelEnd = k + 1;
-            plain.word = word;
-            plain.wordEnd = wordEnd;
-            plain.second = words ? ULONG(__builtin_ctzll(words)) : 0;
-            return true;
-        }
-    }
-    return FindPlainParts(s, TextEndBefore(s, stop), plain);
-}
+// The usual line, "1 TAG" and perhaps more after one LF, judged from its first
+// sixteen bytes: verdict is 0 when it is not plain, 1 for a plain line of one
+// word, 2 for one of more, with where its parts are; -1 for any other line,
+// which only a look byte by byte can judge.
+struct UsualLine {
+    int verdict = -1;
+    ULONG level = 0;
+    ULONG word = 0;
+    ULONG wordEnd = 0;
+    std::uint64_t words = 0;
+};
 
-// The lines FindLineParts judges byte by byte, a few in a file, apart from the run.
-[[gnu::noinline]] int JudgeLineSlowly(const char* s, ULONG stop)
+inline UsualLine JudgeUsualLine(const char* s, ULONG stop)
 {
-    PlainLine plain;
-    if (!FindLineParts(s, stop, plain))
-        return 0;
-    return plain.second ? 2 : 1;
-}
-
-// What a run needs to know of the line whose line's end ends at stop: 0 when it
-// is not plain, 1 for a plain line of one word, 2 for one of more. The usual line
-// is judged as FindLineParts judges it, without storing its parts.
-inline int JudgeLine(const char* s, ULONG stop)
-{
+    UsualLine usual;
     Bytes16 v = LoadBytes16(s);
     std::uint64_t blanks = BlankBits(v) | BitsFrom(16);
     // The level's digit, a space and the word's first byte are looked for in
@@ -562,20 +539,60 @@ inline int JudgeLine(const char* s, ULONG stop)
     std::uint64_t spaces = MatchBits(Bytes16(v == ' '));
     ULONG k = s[0] == '\n';
     ULONG word = k + 2;
+    usual.level = k;
     if (((digits & (spaces >> 1) & ~(blanks >> 2)) >> k) & 1) {
+        // The first word ends at a blank, at the latest the CR or LF at the text's end.
         ULONG wordEnd = ULONG(__builtin_ctzll(blanks & BitsFrom(word)));
         std::uint64_t words = ~blanks & BitsFrom(wordEnd) & ~BitsFrom(stop < 16 ? stop : 16);
         if (wordEnd < 16 && (words || stop <= 16)) {
             std::uint64_t ats = MatchBits(Bytes16(v == '@'));
             std::uint32_t tag = 0;
             std::memcpy(&tag, s + word, 4);
-            if ((ats & BitsFrom(word) & ~BitsFrom(wordEnd)) || (wordEnd - word == 4 && tag == TrlrBits))
-                return 0;
-            return words ? 2 : 1;
+            usual.word = word;
+            usual.wordEnd = wordEnd;
+            usual.words = words;
+            bool idOrEnd = (ats & BitsFrom(word) & ~BitsFrom(wordEnd)) || (wordEnd - word == 4 && tag == TrlrBits);
+            usual.verdict = idOrEnd ? 0 : words ? 2 : 1;
         }
     }
+    return usual;
+}
+
+// Whether the line whose line's end ends at stop is plain, and where its parts
+// are: the usual line from its first sixteen bytes, any other byte by byte.
+inline bool FindLineParts(const char* s, ULONG stop, PlainLine& plain)
+{
+    UsualLine usual = JudgeUsualLine(s, stop);
+    if (usual.verdict < 0)
+        return FindPlainParts(s, TextEndBefore(s, stop), plain);
+    if (usual.verdict == 0)
+        return false;
+    plain.level = usual.level;
+    plain.levelEnd = usual.level + 1;
+    plain.word = usual.word;
+    plain.wordEnd = usual.wordEnd;
+    plain.second = usual.words ? ULONG(__builtin_ctzll(usual.words)) : 0;
+    return true;
+}
+
+// The lines FindLineParts judges byte by byte, a few in a file, apart from the run.
+[[gnu::noinline]] int JudgeLineSlowly(const char* s, ULONG stop)
+{
+    PlainLine plain;
+    if (!FindPlainParts(s, TextEndBefore(s, stop), plain))
+        return 0;
+    return plain.second ? 2 : 1;
+}
+
+// What a run needs to know of the line whose line's end ends at stop: 0 when it
+// is not plain, 1 for a plain line of one word, 2 for one of more.
+inline int JudgeLine(const char* s, ULONG stop)
+{
+    UsualLine usual = JudgeUsualLine(s, stop);
+    if (usual.verdict >= 0)
+        return usual.verdict;
     // The first line of a record ends nearly every run.
-    if (s[k] == '0')
+    if (s[usual.level] == '0')
         return 0;
     return JudgeLineSlowly(s, stop);
 }
@@ -813,7 +830,15 @@ void ParseText(GedLine& line, const char* bytes, ULONG readable, bool everyValue
     int k = line.firstWordHasAt ? 1 : 0;
     if (k == 1) {
         const char* id = starts[0] != NotStored ? bytes + starts[0] : line.words[0].c_str();
-        line.recordId = std::string_view(id, line.wordLengths[0]);
+        ULONG size = line.wordLengths[0];
+        if (starts[0] != NotStored && starts[0] + 16 <= readable && size < 16) {
+            // An id shorter than sixteen bytes, nearly every one, is copied in one go;
+            // a word of the text holds no zero byte.
+            std::memcpy(line.recordId.data(), id, 16);
+            line.recordId.data()[size] = '\0';
+        } else {
+            line.recordId = std::string_view(id, size);
+        }
     }
     std::string_view tagWord(line.words[k].c_str(), line.wordLengths[k]);
     bool fromText = starts[k] != NotStored && starts[k] + 8 <= readable;

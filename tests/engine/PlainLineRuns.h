@@ -28,6 +28,22 @@ inline ULONG SkimPlainLinesOneByOne(GedLine& line, ULONG position, const char* b
     return position + at;
 }
 
+// A field of two readers' states, by name, and whether the two hold the same in it.
+struct FieldSame {
+    const char* name;
+    bool same;
+};
+
+// The name of the first field that differs; empty when none does.
+template <std::size_t N> std::string FirstDifferentField(const FieldSame (&fields)[N])
+{
+    for (const FieldSame& field : fields) {
+        if (!field.same)
+            return field.name;
+    }
+    return "";
+}
+
 // Takes every line in full from position up to stop, as the reader that skims
 // nothing does, for the fields a skimmed line must leave as the full take does.
 inline void TakeLinesOneByOne(GedLine& line, ULONG position, const char* bytes, ULONG readable, ULONG stop)
@@ -43,11 +59,7 @@ inline void TakeLinesOneByOne(GedLine& line, ULONG position, const char* bytes, 
 // skimming reader and a full one differ, by name; empty when none does.
 inline std::string CarriedStateDifference(const GedLine& skimmed, const GedLine& full)
 {
-    struct Field {
-        const char* name;
-        bool same;
-    };
-    const Field fields[] = {
+    const FieldSame fields[] = {
         { "tag", skimmed.tag == full.tag },
         { "level", skimmed.level == full.level },
         { "recordId", skimmed.recordId == full.recordId },
@@ -63,22 +75,14 @@ inline std::string CarriedStateDifference(const GedLine& skimmed, const GedLine&
         { "continuesAt", skimmed.continuesAt == full.continuesAt },
         { "pieceAt", skimmed.pieceAt == full.pieceAt },
     };
-    for (const Field& field : fields) {
-        if (!field.same)
-            return field.name;
-    }
-    return "";
+    return FirstDifferentField(fields);
 }
 
 // The first field in which two readers differ, by name; empty when none does.
 // Text beyond a field's terminator does not count.
 inline std::string LineStateDifference(const GedLine& a, const GedLine& b)
 {
-    struct Field {
-        const char* name;
-        bool same;
-    };
-    const Field fields[] = {
+    const FieldSame fields[] = {
         { "endOfFile", a.endOfFile == b.endOfFile },
         { "tag", a.tag == b.tag },
         { "level", a.level == b.level },
@@ -100,9 +104,5 @@ inline std::string LineStateDifference(const GedLine& a, const GedLine& b)
         { "pieceAt", a.pieceAt == b.pieceAt },
         { "skimmed", a.skimmed == b.skimmed },
     };
-    for (const Field& field : fields) {
-        if (!field.same)
-            return field.name;
-    }
-    return "";
+    return FirstDifferentField(fields);
 }
