@@ -646,11 +646,6 @@ const char* FindWord(const char* text, std::size_t textLength, std::string_view 
 
 bool ReadGedLine()
 {
-    return ReadGedLine(false);
-}
-
-bool ReadGedLine(bool skim)
-{
     GedLine& line = CurrentLine;
     // A pass that ends on a skimmed line leaves it as the full take does.
     ULONG last = line.offset;
@@ -672,7 +667,7 @@ bool ReadGedLine(bool skim)
             line.endOfFile = true;
         return false;
     }
-    ULONG next = skim ? SkimGedLine(line, bytes, got, got) : TakeGedLine(line, bytes, got, got, true);
+    ULONG next = TakeGedLine(line, bytes, got, got, true);
     if (DosSetFilePtr(GedFile, next, FILE_BEGIN, &position) != NO_ERROR)
         ShowErrorNumber(203);
     return true;

@@ -79,8 +79,6 @@ ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG rea
 // it, so that the line is as the full take leaves it; a line taken in full is
 // left alone. For the line a skimming pass ends on.
 void RestoreSkimmedLine(GedLine& line, ULONG offset);
-// ReadGedLine that skims the line when skim is set (see SkimGedLine).
-bool ReadGedLine(bool skim);
 // Whether the index skims the lines it does not need; the tests turn it off to
 // compare the skimming pass with the one that takes every line in full.
 extern bool IndexSkimsLines;
