@@ -11,6 +11,7 @@
 #include <latch>
 #include <malloc.h>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -291,14 +292,46 @@ struct ByteCounts {
     unsigned highest;
 };
 
+// The lowest and highest value counted; some key has been counted.
+void FindCountedRange(ByteCounts& bytes)
+{
+    bytes.lowest = 0;
+    while (bytes.counts[bytes.lowest] == 0)
+        ++bytes.lowest;
+    bytes.highest = 255;
+    while (bytes.counts[bytes.highest] == 0)
+        --bytes.highest;
+}
+
+// From this many keys on, the keys are counted in two tables, and the lowest
+// and highest values are looked for among the counts once.
+constexpr std::ptrdiff_t ManyToCount = 1024;
+
 void CountBytes(const SortKey* begin, const SortKey* end, unsigned at, ByteCounts& bytes)
 {
-    std::fill(std::begin(bytes.counts), std::end(bytes.counts), 0);
+    ULONG* counts = bytes.counts;
+    std::fill(counts, counts + 256, 0);
+    const SortKey* key = begin;
+    if (end - begin >= ManyToCount) {
+        // Keys side by side mostly share the byte: a count in one table does not
+        // wait for the count of the key before it in the other.
+        ULONG other[256] = {};
+        for (; end - key >= 2; key += 2) {
+            ++counts[KeyByte(key[0], at)];
+            ++other[KeyByte(key[1], at)];
+        }
+        if (key != end)
+            ++counts[KeyByte(*key, at)];
+        for (unsigned c = 0; c < 256; ++c)
+            counts[c] += other[c];
+        FindCountedRange(bytes);
+        return;
+    }
     unsigned lowest = 255;
     unsigned highest = 0;
-    for (const SortKey* key = begin; key != end; ++key) {
+    for (; key != end; ++key) {
         unsigned b = KeyByte(*key, at);
-        ++bytes.counts[b];
+        ++counts[b];
         lowest = std::min(lowest, b);
         highest = std::max(highest, b);
     }
@@ -306,9 +339,20 @@ void CountBytes(const SortKey* begin, const SortKey* end, unsigned at, ByteCount
     bytes.highest = highest;
 }
 
+// Counts already made while the keys were dealt out.
+void TakeCounts(const ULONG* counted, ByteCounts& bytes)
+{
+    std::copy(counted, counted + 256, bytes.counts);
+    FindCountedRange(bytes);
+}
+
 // Deals the keys out by their byte at, each part in the order its keys had:
 // no key waits for the one before it to be moved.
-void DealThroughScratch(SortKey* begin, SortKey* end, unsigned at, const ByteCounts& bytes, SortKey* scratch)
+// With nextBytes, the keys of each part are counted by their next byte on the
+// way, 256 counts for each value from bytes.lowest on, so that a large part is
+// not read once more only to be counted.
+void DealThroughScratch(
+    SortKey* begin, SortKey* end, unsigned at, const ByteCounts& bytes, SortKey* scratch, ULONG* nextBytes)
 {
     SortKey* next[256];
     SortKey* place = scratch;
@@ -316,8 +360,17 @@ void DealThroughScratch(SortKey* begin, SortKey* end, unsigned at, const ByteCou
         next[c] = place;
         place += bytes.counts[c];
     }
-    for (const SortKey* key = begin; key != end; ++key)
-        *next[KeyByte(*key, at)]++ = *key;
+    if (nextBytes) {
+        ULONG* counts = nextBytes - 256 * bytes.lowest;
+        for (const SortKey* key = begin; key != end; ++key) {
+            unsigned c = KeyByte(*key, at);
+            ++counts[256 * c + KeyByte(*key, at + 1)];
+            *next[c]++ = *key;
+        }
+    } else {
+        for (const SortKey* key = begin; key != end; ++key)
+            *next[KeyByte(*key, at)]++ = *key;
+    }
     std::memcpy(begin, scratch, std::size_t(end - begin) * sizeof(SortKey));
 }
 
@@ -346,7 +399,7 @@ void DealInPlace(SortKey* begin, unsigned at, const ByteCounts& bytes, SortKey* 
 // the keys are dealt out by the first byte in which they differ, and each part
 // sorted from the byte after it. False when stopped, with the keys in some
 // order.
-bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work)
+bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work, const ULONG* counted = nullptr)
 {
     std::ptrdiff_t count = end - begin;
     if (count <= FewKeys) {
@@ -360,7 +413,10 @@ bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work)
         return true;
     }
     ByteCounts bytes;
-    CountBytes(begin, end, at, bytes);
+    if (counted)
+        TakeCounts(counted, bytes);
+    else
+        CountBytes(begin, end, at, bytes);
     if (bytes.lowest == bytes.highest) {
         // Labels often share long beginnings: the bytes they agree in are passed over at once.
         at = FirstDifference(begin, end, at);
@@ -376,18 +432,25 @@ bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work)
         place += bytes.counts[c];
         ends[c] = place;
     }
-    if (count <= work.scratchKeys)
-        DealThroughScratch(begin, end, at, bytes, work.scratch.get());
-    else
+    std::vector<ULONG> nextBytes;
+    if (count <= work.scratchKeys) {
+        if (count >= ManyToCount && at + 1 < KeyLength)
+            nextBytes.assign(256 * std::size_t(bytes.highest - bytes.lowest + 1), 0);
+        DealThroughScratch(
+            begin, end, at, bytes, work.scratch.get(), nextBytes.empty() ? nullptr : nextBytes.data());
+    } else {
         DealInPlace(begin, at, bytes, ends);
+    }
     SortKey* part = begin;
     for (unsigned c = bytes.lowest; c <= bytes.highest; part = ends[c++]) {
         if (ends[c] - part < 2)
             continue;
+        const ULONG* partBytes
+            = nextBytes.empty() ? nullptr : &nextBytes[256 * std::size_t(c - bytes.lowest)];
         // A zero byte is the end of the key: those keys are equal.
         if (c == 0)
             SortByEntry(part, ends[c]);
-        else if (!SortKeysFrom(part, ends[c], at + 1, work))
+        else if (!SortKeysFrom(part, ends[c], at + 1, work, partBytes))
             return false;
     }
     return true;
@@ -548,7 +611,8 @@ private:
         if (!going)
             return;
         work.MakeScratch(scratchKeys);
-        for (std::size_t run = nextRun++; run + 1 < runs.size(); run = nextRun++) {
+        for (std::size_t next = nextRun++; next < runOrder.size(); next = nextRun++) {
+            std::size_t run = runOrder[next];
             for (ULONG b = runs[run]; b < runs[run + 1] && !work.Stopped(); ++b) {
                 if (starts[b + 1] - starts[b] > 1)
                     SortFilledKeys(&keys[starts[b]], &keys[starts[b + 1]], 0, 2, work);
@@ -605,6 +669,13 @@ private:
                 runs.push_back(b);
         }
         runs.push_back(Buckets);
+        // The largest runs are taken first, so that no thread begins one late
+        // while the others have nothing left.
+        runOrder.resize(runs.size() - 1);
+        std::iota(runOrder.begin(), runOrder.end(), std::size_t(0));
+        std::stable_sort(runOrder.begin(), runOrder.end(), [this](std::size_t a, std::size_t b) {
+            return starts[runs[a + 1]] - starts[runs[a]] > starts[runs[b + 1]] - starts[runs[b]];
+        });
         // A thread's scratch room holds the largest bucket, or as many keys as the
         // threads' rooms together can hold in a small part of the keys' memory.
         scratchKeys = std::min<std::ptrdiff_t>(largest, PersonIndexCount / (8 * shares) + 1);
@@ -621,6 +692,8 @@ private:
     std::vector<ULONG> starts;
     // The first bucket of each run, and the end of the last run.
     std::vector<ULONG> runs;
+    // The runs, the largest first.
+    std::vector<std::size_t> runOrder;
     std::atomic<std::size_t> nextRun { 0 };
     std::ptrdiff_t scratchKeys = 0;
     std::unique_ptr<SortKey[]> keys;
