@@ -61,14 +61,20 @@ bool HasControlCharacter(std::string_view text)
 {
     constexpr std::uint64_t Ones = 0x0101010101010101ull;
     constexpr std::uint64_t Highs = 0x8080808080808080ull;
+    auto hasOne = [](const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        std::uint64_t deleted = word ^ (Ones * 0x7F);
+        return ((((word - Ones * 0x20) & ~word) | ((deleted - Ones) & ~deleted)) & Highs) != 0;
+    };
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        std::uint64_t deleted = word ^ (Ones * 0x7F);
-        if ((((word - Ones * 0x20) & ~word) | ((deleted - Ones) & ~deleted)) & Highs)
+        if (hasOne(text.data() + i))
             return true;
     }
+    // The last few bytes of a longer text are looked at in its last eight.
+    if (text.size() >= 8)
+        return i < text.size() && hasOne(text.data() + text.size() - 8);
     for (; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7F)
@@ -79,7 +85,7 @@ bool HasControlCharacter(std::string_view text)
 
 } // namespace
 
-LabelText FormatNameText(std::string_view nameValue)
+void FormatNameInto(std::string_view nameValue, LabelText& label)
 {
     nameValue = nameValue.substr(0, 255);
     // Nearly every value holds no control character and is read where it lies.
@@ -93,8 +99,8 @@ LabelText FormatNameText(std::string_view nameValue)
         nameValue = std::string_view(filtered, length);
     }
 
-    // Tokens are the runs between slashes; empty runs are none. A name is a few
-    // bytes long: they are looked at one by one.
+    // Tokens are the runs between slashes; empty runs are none. A run's end is
+    // looked for in one go, as most names have a slash or two in twenty bytes.
     std::string_view tokens[2];
     int found = 0;
     const char* at = nameValue.data();
@@ -104,18 +110,19 @@ LabelText FormatNameText(std::string_view nameValue)
             ++at;
         if (at == end)
             break;
-        const char* start = at;
-        while (at != end && *at != '/')
-            ++at;
-        tokens[found++] = std::string_view(start, std::size_t(at - start));
+        const char* slash = static_cast<const char*>(std::memchr(at, '/', std::size_t(end - at)));
+        const char* stop = slash ? slash : end;
+        tokens[found++] = std::string_view(at, std::size_t(stop - at));
+        at = stop;
     }
     std::string_view given = found >= 1 ? tokens[0] : std::string_view();
     std::string_view surname = found >= 2 ? tokens[1] : std::string_view("?");
 
     // Joined with a few bytes more than the label holds, enough for the cut to
-    // see whether the character at the 40th byte ends there.
+    // see whether the character at the 40th byte ends there. The bytes after
+    // the joined ones stay zeros.
     constexpr std::size_t Seen = LabelLength + 4;
-    char joined[Seen];
+    char joined[Seen] = {};
     std::size_t used = 0;
     for (std::string_view part : { surname, std::string_view(", "), given }) {
         std::size_t length = std::min(part.size(), Seen - used);
@@ -128,8 +135,20 @@ LabelText FormatNameText(std::string_view nameValue)
     for (char* c = static_cast<char*>(std::memchr(joined, '_', used)); c;
          c = static_cast<char*>(std::memchr(c, '_', std::size_t(joined + used - c))))
         *c = ' ';
-    std::string_view text(joined, used);
-    return LabelText(text.substr(0, WholeCharacters(text, LabelLength, LabelEncoding)));
+    // Written straight into the label, every one of its bytes, as a copy of a
+    // label would write them: a name that fits is its bytes and the zeros after
+    // them; a longer one is cut and zeros written over the rest.
+    std::size_t cut = WholeCharacters(std::string_view(joined, used), LabelLength, LabelEncoding);
+    std::memcpy(label.data(), joined, LabelText::Capacity + 1);
+    if (cut < used)
+        std::memset(label.data() + cut, 0, LabelText::Capacity + 1 - cut);
+}
+
+LabelText FormatNameText(std::string_view nameValue)
+{
+    LabelText label;
+    FormatNameInto(nameValue, label);
+    return label;
 }
 
 const LabelText& FormatName(std::string_view nameValue)
@@ -146,11 +165,11 @@ void AppendToLabel(LabelText& label, std::string_view text)
 
 LabelText LabelFromId(std::string_view recordId)
 {
-    LabelText label(recordId.substr(0, WholeCharacters(recordId, LabelLength, LabelEncoding)));
-    std::size_t length = label.size();
-    for (char* at = static_cast<char*>(std::memchr(label.data(), '@', length)); at;
-         at = static_cast<char*>(std::memchr(at, '@', std::size_t(label.data() + length - at))))
-        *at = ' ';
+    std::size_t length = WholeCharacters(recordId, LabelLength, LabelEncoding);
+    LabelText label;
+    char* out = label.data();
+    for (std::size_t i = 0; i < length && recordId[i] != '\0'; ++i)
+        out[i] = recordId[i] == '@' ? ' ' : recordId[i];
     return label;
 }
 
@@ -158,7 +177,8 @@ void PersonLabelSearch::Begin(LabelText& label)
 {
     target = &label;
     titled = false;
-    label = "?";
+    label[0] = '?';
+    label[1] = '\0';
 }
 
 void PersonLabelSearch::Look(const GedLine& line)
@@ -166,9 +186,9 @@ void PersonLabelSearch::Look(const GedLine& line)
     if (line.repeated || line.level != 1)
         return;
     if (line.tag == "NAME") {
-        lastFormatted = FormatNameText(line.value);
+        FormatNameInto(line.value, *target);
+        lastFormatted = *target;
         formatted = true;
-        *target = lastFormatted;
         target = nullptr;
     } else if (line.tag == "TITL" && !titled) {
         target->Clear();

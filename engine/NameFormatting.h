@@ -17,6 +17,8 @@ extern LabelText FormattedName;
 const LabelText& FormatName(std::string_view nameValue);
 // The same label without touching FormattedName, for threads that index side by side.
 LabelText FormatNameText(std::string_view nameValue);
+// The same label written into label, all of its bytes.
+void FormatNameInto(std::string_view nameValue, LabelText& label);
 
 // Appends as much of text as fits in the label's 40 bytes without cutting a
 // character of the file's encoding in two.

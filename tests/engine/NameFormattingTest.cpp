@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,65 @@ TEST_F(NameFormattingTest, DropsControlCharactersWhereverTheyStandAndKeepsEveryO
             value.insert(at, 1, kept);
             EXPECT_NE(FormatName(value), label) << at << " " << int(kept);
         }
+    }
+}
+
+TEST_F(NameFormattingTest, FindsAControlCharacterInANameOfAnyLength)
+{
+    // The bytes are looked at eight at a time and the last few in the last eight.
+    for (std::size_t length = 1; length <= 26; ++length) {
+        std::string name = "/" + std::string(length - 1, 'b');
+        std::string label(FormatName(name).view());
+        for (std::size_t at = 0; at <= name.size(); ++at) {
+            std::string value = name;
+            value.insert(at, 1, '\x1F');
+            EXPECT_EQ(FormatName(value).view(), label) << length << " " << at;
+        }
+    }
+}
+
+TEST_F(NameFormattingTest, WritesEveryByteOfTheLabel)
+{
+    LabelEncoding = E::Utf8;
+    const std::string surname(37, 's');
+    struct Case {
+        std::string name;
+        std::string label;
+    } cases[] = {
+        { "Ida /Ek/", "Ek, Ida " },
+        { "", "?, " },
+        { std::string(60, 'g') + " /Berg/", "Berg, " + std::string(34, 'g') },
+        // Cut before a letter of two bytes, with bytes of it already joined.
+        { "\xC3\xA9mile /" + surname + "/", surname + ", " },
+    };
+    for (const Case& c : cases) {
+        LabelText label;
+        std::memset(label.data(), 'x', LabelText::Capacity + 1);
+        FormatNameInto(c.name, label);
+        EXPECT_EQ(label.view(), c.label) << c.name;
+        for (std::size_t i = c.label.size(); i <= LabelText::Capacity; ++i)
+            EXPECT_EQ(label[i], '\0') << c.name << " " << i;
+    }
+}
+
+TEST_F(NameFormattingTest, LabelsFromIdsBlankTheirAtSigns)
+{
+    struct Case {
+        std::string id;
+        std::string label;
+    } cases[] = {
+        { "@F1@", " F1 " },
+        { "@a@b@", " a b " },
+        { "", "" },
+        { "HEAD", "HEAD" },
+        { "@" + std::string(44, 'f') + "@", " " + std::string(39, 'f') },
+        { std::string("@F\0G@", 6), " F" },
+    };
+    for (const Case& c : cases) {
+        LabelText label = LabelFromId(c.id);
+        EXPECT_EQ(label.view(), c.label) << c.id;
+        for (std::size_t i = c.label.size(); i <= LabelText::Capacity; ++i)
+            EXPECT_EQ(label[i], '\0') << c.id << " " << i;
     }
 }
 
