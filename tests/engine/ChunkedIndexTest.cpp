@@ -280,6 +280,17 @@ std::string OddRecords(int copies, const std::string& end, bool zeros = true)
         // Record tags longer than an entry holds.
         lines += "0 @T" + n + "@ SNOTE shared" + end + "0 @U" + n + "@ _MYOWNTAG" + end;
         lines += "0 @V" + n + "@ " + std::string(40, 'V') + end + "1 EMAIL x@y.org" + end;
+        // Ids about as long as an entry holds, and tags of four, five and six characters.
+        for (std::size_t length : { 22, 23, 24, 45 }) {
+            std::string id = "@" + n + std::string(length - 2 - n.size(), 'w') + "@";
+            lines += "0 " + id + " INDI" + end + "1 NAME Id /Long/" + end;
+            lines += "0 " + id + " FAM" + end + "0 " + id + " OBJE" + end + "0 " + id + " _SHRT" + end;
+            lines += "0 " + id + " _CITE" + end + "0 " + id + " _PLACE some value" + end;
+        }
+        // Names whose control characters and slashes the label leaves out.
+        lines += "0 @I" + n + "g@ INDI" + end + "1 NAME A\x01nna\x7F /B\terg/ x" + end;
+        lines += "0 @I" + n + "h@ INDI" + end + "1 NAME //Ek///Ida/" + end;
+        lines += "0 @I" + n + "i@ INDI" + end + "1 NAME " + std::string(41, '\x1B') + end;
     }
     return lines;
 }
