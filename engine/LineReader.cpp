@@ -623,6 +623,149 @@ void StoreRun(GedLine& line, ULONG lastAt, ULONG lastStop, ULONG secondAt, ULONG
     line.offset = position + lastAt;
 }
 
+// The line that begins at at, looked at alone by walking its line ends: 0 when
+// it is not plain, too long for the text or ended by a zero; otherwise 1 or 2
+// as JudgeLine says, with stop set to where its line's end ends.
+int LookAtLine(const char* bytes, ULONG at, ULONG readable, ULONG& stop)
+{
+    const char* s = bytes + at;
+    ULONG block = at;
+    // The byte before the line is its line end: whether it is a CR matters only
+    // for an LF that begins the text, which never ends it.
+    std::uint64_t crBefore = 0;
+    std::uint64_t stops = MarkBlockStops(bytes, block, readable, crBefore);
+    if (stops & 1) {
+        // A CR or a zero that begins the text leaves it empty, which is not plain.
+        if (s[0] != '\n')
+            return 0;
+        stops &= stops - 1;
+    }
+    while (stops == 0) {
+        block += 64;
+        // A line that reaches this block is too long for the text, and a take
+        // never sees its end.
+        if (block - at > LineTextLength + 1)
+            return 0;
+        stops = MarkBlockStops(bytes, block, readable, crBefore);
+    }
+    stop = block + ULONG(__builtin_ctzll(stops)) - at;
+    // A zero ends the text but not the line, which is not plain; nor is a line
+    // whose text is cut into pieces.
+    int judged = JudgeLine(s, stop);
+    if (judged == 0 || s[stop] == '\0' || (stop >= LineTextLength && TextEndBefore(s, stop) >= LineTextLength))
+        return 0;
+    return judged;
+}
+
+// The bits below bit n of 64, n from 0 to 64.
+inline std::uint64_t BitsBelow(ULONG n)
+{
+    return n >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1;
+}
+
+inline ULONG HighestBit(std::uint64_t bits)
+{
+    return 63 - ULONG(__builtin_clzll(bits));
+}
+
+// The marks of 64 bytes that judge every line beginning there at once, one bit
+// a byte: where line ends end (stops), where lines begin, where a line that
+// is not plain, or that only a look of its own can judge, has a mark (odd),
+// and where second words begin. stops is 0 when no line can be judged so.
+struct WindowMarks {
+    std::uint64_t stops = 0;
+    std::uint64_t starts = 0;
+    std::uint64_t odd = 0;
+    std::uint64_t seconds = 0;
+};
+
+// Marks the lines that begin in the 64 bytes from p (65 are read): the usual line, "1 TAG" and perhaps more after the
+// LF that may begin it, ended by a CR or an LF within the 64. The first word
+// runs from its first byte to the next blank, which adding that byte's bit into
+// the word's run of non-blanks finds for every line together; the same addition
+// over the blanks after it finds the second word. Every mark of a line lies
+// within it, so the first odd mark belongs to the first line not passed.
+inline WindowMarks MarkWindow(const char* p)
+{
+    WindowMarks marks;
+    Bytes16 v0 = LoadBytes16(p);
+    Bytes16 v1 = LoadBytes16(p + 16);
+    Bytes16 v2 = LoadBytes16(p + 32);
+    Bytes16 v3 = LoadBytes16(p + 48);
+    // A zero ends the text but not the line: the lines near it are looked at alone.
+    if (MatchBits(Bytes16(v0 == 0) | Bytes16(v1 == 0) | Bytes16(v2 == 0) | Bytes16(v3 == 0)))
+        return marks;
+    // Sixteen bytes at a time, written out four times so that nothing is counted.
+    std::uint64_t crs = 0;
+    std::uint64_t lfs = 0;
+    std::uint64_t blanks = 0;
+    std::uint64_t digits = 0;
+    std::uint64_t ats = 0;
+    std::uint64_t ts = 0;
+    auto mark = [&](Bytes16 v, int k) {
+        crs |= MatchBits(Bytes16(v == '\r')) << (16 * k);
+        lfs |= MatchBits(Bytes16(v == '\n')) << (16 * k);
+        blanks |= BlankBits(v) << (16 * k);
+        digits |= MatchBits(Bytes16(Bytes16(v - '1') <= 8)) << (16 * k);
+        ats |= MatchBits(Bytes16(v == '@')) << (16 * k);
+        ts |= MatchBits(Bytes16(v == 'T')) << (16 * k);
+    };
+    mark(v0, 0);
+    mark(v1, 1);
+    mark(v2, 2);
+    mark(v3, 3);
+    std::uint64_t crAfter = (crs >> 1) | (std::uint64_t(p[64] == '\r') << 63);
+    // The first byte begins a line: an LF there begins its text and ends nothing.
+    std::uint64_t stops = (crs | (lfs & ~crAfter & ~(crs << 1))) & ~(lfs & 1);
+    if (stops == 0)
+        return marks;
+    std::uint64_t starts = (stops << 1) | 1;
+    std::uint64_t words = ~blanks;
+    std::uint64_t gaps = blanks & ~stops;
+    // The level's digit, a blank and the first word's first byte, right at the
+    // start or after the LF there.
+    std::uint64_t plainAt = starts & ~lfs & digits & (gaps >> 1) & (words >> 2);
+    std::uint64_t plainAfterLf = starts & lfs & (digits >> 1) & (gaps >> 2) & (words >> 3);
+    std::uint64_t firsts = (plainAt << 2) | (plainAfterLf << 3);
+    std::uint64_t sum = words + firsts;
+    std::uint64_t wordEnds = sum & ~words;
+    std::uint64_t firstWords = words & ~sum;
+    std::uint64_t odd = (starts & ~(plainAt | plainAfterLf)) | (starts & stops) | (ats & firstWords);
+    // A first word that ends within the bytes may be TRLR.
+    for (std::uint64_t t = firsts & ts & BitsBelow(60); t; t &= t - 1) {
+        ULONG w = ULONG(__builtin_ctzll(t));
+        std::uint32_t tag;
+        std::memcpy(&tag, p + w, 4);
+        if (tag == TrlrBits && ((wordEnds >> (w + 4)) & 1))
+            odd |= std::uint64_t(1) << w;
+    }
+    // Only the lines that end within the bytes are judged.
+    marks.odd = odd & BitsBelow(HighestBit(stops) + 1);
+    marks.stops = stops;
+    marks.starts = starts;
+    marks.seconds = (gaps + wordEnds) & ~gaps & ~stops;
+    return marks;
+}
+
+// Notes where the last of the lines passed in the bytes from at begins and
+// ends, and the same of the last of them that has a second word, as a run keeps them.
+inline void NoteWindow(const WindowMarks& marks, ULONG at, ULONG passed, ULONG& lastAt, ULONG& lastStop,
+    ULONG& secondAt, ULONG& secondStop)
+{
+    std::uint64_t before = BitsBelow(passed);
+    ULONG lastStart = HighestBit(marks.starts & before);
+    lastAt = at + lastStart;
+    lastStop = passed - 1 - lastStart;
+    // Chosen rather than branched to: whether the bytes hold a second word is as
+    // likely as not.
+    std::uint64_t seconds = marks.seconds & before;
+    ULONG second = HighestBit(seconds | 1);
+    ULONG start = HighestBit(marks.starts & BitsBelow(second + 1));
+    ULONG stop = ULONG(__builtin_ctzll((marks.stops & ~BitsBelow(second + 1)) | (std::uint64_t(1) << 63))) - start;
+    secondAt = seconds ? at + start : secondAt;
+    secondStop = seconds ? stop : secondStop;
+}
+
 // The first place where word occurs in text; the tag is nearly always found
 // within the first few bytes, so a plain scan beats a general search.
 const char* FindWord(const char* text, std::size_t textLength, std::string_view word)
@@ -727,44 +870,40 @@ ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG rea
     ULONG secondStop = 0;
     // The last place where a line of the run may begin.
     ULONG limit = readable - RunReadable;
-    // The line ends are marked a block of 64 bytes at a time and walked bit by
-    // bit, each ending the line that began after the one before; a line may
-    // cross blocks. The marks of a block are made once, whatever its lines.
     ULONG at = 0;
-    ULONG block = 0;
-    // The text of the first line may begin with an LF, which the run passes by itself.
-    std::uint64_t crBefore = 0;
-    std::uint64_t stops = MarkBlockStops(bytes, 0, readable, crBefore);
     for (;;) {
-        if (stops == 0) {
-            block += 64;
-            // A line that reaches this block is too long for the text, and a
-            // take never sees its end: it is not plain.
-            if (block - at > LineTextLength + 1)
-                break;
-            stops = MarkBlockStops(bytes, block, readable, crBefore);
-            continue;
-        }
-        ULONG stop = block + ULONG(__builtin_ctzll(stops)) - at;
-        stops &= stops - 1;
-        const char* s = bytes + at;
-        if (stop == 0) {
-            // An LF that begins the text does not end it; a CR or a zero there
-            // leaves the text empty, which is not plain.
-            if (s[0] == '\n')
+        // The lines are judged 64 bytes at a time while every one of them may
+        // begin a line of the run; a line the look at them leaves is looked at alone.
+        if (at + 64 <= limit) {
+            const char* p = bytes + at;
+            WindowMarks marks = MarkWindow(p);
+            if (marks.stops && !marks.odd) {
+                ULONG passed = HighestBit(marks.stops) + 1;
+                NoteWindow(marks, at, passed, lastAt, lastStop, secondAt, secondStop);
+                at += passed;
                 continue;
-            break;
+            }
+            if (marks.stops) {
+                // The lines before the first odd one are passed; a line of level 0,
+                // the next record's, ends the run at once.
+                ULONG passed = HighestBit(marks.starts & BitsBelow(ULONG(__builtin_ctzll(marks.odd)) + 1));
+                if (passed)
+                    NoteWindow(marks, at, passed, lastAt, lastStop, secondAt, secondStop);
+                at += passed;
+                if (p[passed + (p[passed] == '\n')] == '0')
+                    break;
+            }
         }
-        // A zero ends the text but not the line, which is not plain; nor is a
-        // line whose text is cut into pieces.
-        int judged = JudgeLine(s, stop);
-        if (judged == 0 || s[stop] == '\0' || (stop >= LineTextLength && TextEndBefore(s, stop) >= LineTextLength))
+        ULONG stop = 0;
+        int judged = LookAtLine(bytes, at, readable, stop);
+        if (judged == 0)
             break;
-        bool twoWords = judged == 2;
         lastAt = at;
         lastStop = stop;
-        secondAt = twoWords ? at : secondAt;
-        secondStop = twoWords ? stop : secondStop;
+        if (judged == 2) {
+            secondAt = at;
+            secondStop = stop;
+        }
         at += stop + 1;
         if (at > limit)
             break;

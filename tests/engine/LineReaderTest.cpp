@@ -484,6 +484,24 @@ TEST_F(LineReaderTest, RunsOfPlainLinesLeaveWhatSkimmingLineByLineLeaves)
             "3 X" + std::string(n, ' ') + "y", "1 AB" + std::string(n, 'c') + " z" };
         everyLength.lines.push_back(shapes[n % 4]);
     }
+    // The lines of 64 bytes are judged together: each shape follows a line of
+    // another length, so that it lies at every place in those bytes and across
+    // their end, after lines as short as a level alone.
+    RunCase everyPlace { "lines of every shape at every place in the bytes judged together", {} };
+    const std::string places[] = { "1 TRLR", "1 TRLR x", "1 TRLRS", "1 AB@", "1 @X", "1 A@B C", "1 " + std::string(14, 'W'),
+        "2 " + std::string(15, 'X') + " y", "1 " + std::string(16, 'Y'), "2 DATE " + std::string(17, 'z'), "1", "", "2",
+        "1 A", "1 ", "2 \t", "3 B C", "1\tTAB", "0 NEXT", "1 SEX M", "1 " + zero + "X", "12 DEEP" };
+    for (std::size_t n = 0; n < 66; ++n) {
+        everyPlace.lines.push_back(n % 7 == 3 ? "1 X" : "1 " + std::string(n, 'a'));
+        everyPlace.lines.push_back(places[n % std::size(places)]);
+    }
+    // The shapes whose marks reach furthest, at every place near the end of the bytes.
+    for (std::size_t n = 44; n < 66; ++n) {
+        for (const char* edge : { "1 TRLR", "1 AB@", "2 WWWWWWWWWWWWWWW y", "", "1 " }) {
+            everyPlace.lines.push_back("1 " + std::string(n, 'b'));
+            everyPlace.lines.push_back(edge);
+        }
+    }
     CurrentLine = GedLine {};
     CurrentLine.text = "0 @I1@ INDI";
     ParseGedLine();
@@ -492,14 +510,16 @@ TEST_F(LineReaderTest, RunsOfPlainLinesLeaveWhatSkimmingLineByLineLeaves)
     GedLine before = CurrentLine;
     std::vector<RunCase> all(std::begin(cases), std::end(cases));
     all.push_back(everyLength);
+    all.push_back(everyPlace);
     for (const RunCase& c : all) {
         for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
             std::string bytes;
             for (const std::string& line : c.lines)
                 bytes += line + end;
-            // A run stops where too few bytes are left: lines after the case's let it pass them all.
+            // A run stops where too few bytes are left, and judges lines together only
+            // further from the end: lines after the case's let it do both with all of them.
             bytes += "0 TRLR" + std::string(end);
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 5; ++i)
                 bytes += "1 CONT " + std::string(50, 'f') + end;
             SCOPED_TRACE(std::string(c.name) + ", line end " + testing::PrintToString(end));
             // Each run is given exactly its readable bytes, so that looking past them is caught.
