@@ -657,10 +657,10 @@ int LookAtLine(const char* bytes, ULONG at, ULONG readable, ULONG& stop)
     return judged;
 }
 
-// The bits below bit n of 64, n from 0 to 64.
-inline std::uint64_t BitsBelow(ULONG n)
+// Bits 0 to bit of 64.
+inline std::uint64_t BitsUpTo(ULONG bit)
 {
-    return n >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1;
+    return ~std::uint64_t(0) >> (63 - bit);
 }
 
 inline ULONG HighestBit(std::uint64_t bits)
@@ -732,7 +732,7 @@ inline WindowMarks MarkWindow(const char* p)
     std::uint64_t firstWords = words & ~sum;
     std::uint64_t odd = (starts & ~(plainAt | plainAfterLf)) | (starts & stops) | (ats & firstWords);
     // A first word that ends within the bytes may be TRLR.
-    for (std::uint64_t t = firsts & ts & BitsBelow(60); t; t &= t - 1) {
+    for (std::uint64_t t = firsts & ts & BitsUpTo(59); t; t &= t - 1) {
         ULONG w = ULONG(__builtin_ctzll(t));
         std::uint32_t tag;
         std::memcpy(&tag, p + w, 4);
@@ -740,7 +740,7 @@ inline WindowMarks MarkWindow(const char* p)
             odd |= std::uint64_t(1) << w;
     }
     // Only the lines that end within the bytes are judged.
-    marks.odd = odd & BitsBelow(HighestBit(stops) + 1);
+    marks.odd = odd & BitsUpTo(HighestBit(stops));
     marks.stops = stops;
     marks.starts = starts;
     marks.seconds = (gaps + wordEnds) & ~gaps & ~stops;
@@ -752,7 +752,7 @@ inline WindowMarks MarkWindow(const char* p)
 inline void NoteWindow(const WindowMarks& marks, ULONG at, ULONG passed, ULONG& lastAt, ULONG& lastStop,
     ULONG& secondAt, ULONG& secondStop)
 {
-    std::uint64_t before = BitsBelow(passed);
+    std::uint64_t before = BitsUpTo(passed - 1);
     ULONG lastStart = HighestBit(marks.starts & before);
     lastAt = at + lastStart;
     lastStop = passed - 1 - lastStart;
@@ -760,8 +760,8 @@ inline void NoteWindow(const WindowMarks& marks, ULONG at, ULONG passed, ULONG& 
     // likely as not.
     std::uint64_t seconds = marks.seconds & before;
     ULONG second = HighestBit(seconds | 1);
-    ULONG start = HighestBit(marks.starts & BitsBelow(second + 1));
-    ULONG stop = ULONG(__builtin_ctzll((marks.stops & ~BitsBelow(second + 1)) | (std::uint64_t(1) << 63))) - start;
+    ULONG start = HighestBit(marks.starts & BitsUpTo(second));
+    ULONG stop = ULONG(__builtin_ctzll((marks.stops & ~BitsUpTo(second)) | (std::uint64_t(1) << 63))) - start;
     secondAt = seconds ? at + start : secondAt;
     secondStop = seconds ? stop : secondStop;
 }
@@ -886,7 +886,7 @@ ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG rea
             if (marks.stops) {
                 // The lines before the first odd one are passed; a line of level 0,
                 // the next record's, ends the run at once.
-                ULONG passed = HighestBit(marks.starts & BitsBelow(ULONG(__builtin_ctzll(marks.odd)) + 1));
+                ULONG passed = HighestBit(marks.starts & BitsUpTo(ULONG(__builtin_ctzll(marks.odd))));
                 if (passed)
                     NoteWindow(marks, at, passed, lastAt, lastStop, secondAt, secondStop);
                 at += passed;
