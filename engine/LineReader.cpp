@@ -679,8 +679,9 @@ struct WindowMarks {
     std::uint64_t seconds = 0;
 };
 
-// Marks the lines that begin in the 64 bytes from p (65 are read): the usual line, "1 TAG" and perhaps more after the
-// LF that may begin it, ended by a CR or an LF within the 64. The first word
+// Marks the lines that begin in the 64 bytes from p (65 are read): the usual
+// line, "1 TAG" and perhaps more after the LF that may begin it, ended by a CR
+// or an LF within the 64. The first word
 // runs from its first byte to the next blank, which adding that byte's bit into
 // the word's run of non-blanks finds for every line together; the same addition
 // over the blanks after it finds the second word. Every mark of a line lies
@@ -748,7 +749,7 @@ inline WindowMarks MarkWindow(const char* p)
 }
 
 // Notes where the last of the lines passed in the bytes from at begins and
-// ends, and the same of the last of them that has a second word, as a run keeps them.
+// ends, and the same of the last of them with a second word, as a run keeps them.
 inline void NoteWindow(const WindowMarks& marks, ULONG at, ULONG passed, ULONG& lastAt, ULONG& lastStop,
     ULONG& secondAt, ULONG& secondStop)
 {
