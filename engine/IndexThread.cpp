@@ -271,17 +271,35 @@ void SortByEntry(SortKey* begin, SortKey* end)
 // KeyLength when all keys are equal.
 unsigned FirstDifference(const SortKey* begin, const SortKey* end, unsigned at)
 {
-    std::uint64_t differ[3] = {};
+    // Three numbers of their own rather than an array, which would be kept in memory.
+    std::uint64_t high = 0, middle = 0, low = 0;
     for (const SortKey* key = begin + 1; key != end; ++key) {
-        for (unsigned w = 0; w < 3; ++w)
-            differ[w] |= key->words[w] ^ begin->words[w];
+        high |= key->words[0] ^ begin->words[0];
+        middle |= key->words[1] ^ begin->words[1];
+        low |= key->words[2] ^ begin->words[2];
     }
-    differ[2] &= ~EntryBits;
+    const std::uint64_t differ[3] = { high, middle, low & ~EntryBits };
     for (unsigned w = at / 8; w < 3; ++w) {
         if (differ[w])
             return 8 * w + unsigned(__builtin_clzll(differ[w])) / 8;
     }
     return KeyLength;
+}
+
+// Notes the runs of sorted keys that agree in every byte they pack and fill all
+// of them: only their labels can still differ further on.
+void NoteTies(SortKey* begin, SortKey* end, std::vector<KeyGroup>* ties)
+{
+    if (!ties)
+        return;
+    for (SortKey* start = begin; start != end;) {
+        SortKey* after = start + 1;
+        while (after != end && SameBytes(*after, *start))
+            ++after;
+        if (after - start > 1 && (start->words[2] >> 32 & 0xFF) != 0)
+            ties->emplace_back(start, after);
+        start = after;
+    }
 }
 
 // How many keys have each value of one byte, and the lowest and highest value
@@ -397,19 +415,23 @@ void DealInPlace(SortKey* begin, unsigned at, const ByteCounts& bytes, SortKey* 
 
 // Sorts keys that agree in their first `at` bytes in the order of KeyBefore:
 // the keys are dealt out by the first byte in which they differ, and each part
-// sorted from the byte after it. False when stopped, with the keys in some
+// sorted from the byte after it; with ties, the runs of keys that agree in all
+// they pack are noted there in order. False when stopped, with the keys in some
 // order.
-bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work, const ULONG* counted = nullptr)
+bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work, std::vector<KeyGroup>* ties,
+    const ULONG* counted = nullptr)
 {
     std::ptrdiff_t count = end - begin;
     if (count <= FewKeys) {
         SortFewKeys(begin, end);
+        NoteTies(begin, end, ties);
         return true;
     }
     if (!work.Go(ULONG(count)))
         return false;
     if (at == KeyLength) {
         SortByEntry(begin, end);
+        NoteTies(begin, end, ties);
         return true;
     }
     ByteCounts bytes;
@@ -422,6 +444,7 @@ bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work, con
         at = FirstDifference(begin, end, at);
         if (at == KeyLength) {
             SortByEntry(begin, end);
+            NoteTies(begin, end, ties);
             return true;
         }
         CountBytes(begin, end, at, bytes);
@@ -450,7 +473,7 @@ bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work, con
         // A zero byte is the end of the key: those keys are equal.
         if (c == 0)
             SortByEntry(part, ends[c]);
-        else if (!SortKeysFrom(part, ends[c], at + 1, work, partBytes))
+        else if (!SortKeysFrom(part, ends[c], at + 1, work, ties, partBytes))
             return false;
     }
     return true;
@@ -463,20 +486,12 @@ bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work, con
 // stopped.
 bool SortFilledKeys(SortKey* begin, SortKey* end, std::size_t depth, unsigned at, SortWork& work)
 {
-    if (!SortKeysFrom(begin, end, at, work))
-        return false;
-    if (depth + KeyLength >= MaxSortKeyLength)
-        return true;
+    bool last = depth + KeyLength >= MaxSortKeyLength;
     std::vector<KeyGroup> groups;
-    for (SortKey* start = begin; start != end;) {
-        SortKey* after = start + 1;
-        while (after != end && SameBytes(*after, *start))
-            ++after;
-        // Only keys that fill all their bytes can differ further on.
-        if (after - start > 1 && (start->words[2] >> 32 & 0xFF) != 0)
-            groups.emplace_back(start, after);
-        start = after;
-    }
+    if (!SortKeysFrom(begin, end, at, work, last ? nullptr : &groups))
+        return false;
+    if (last)
+        return true;
     if (!FillGroupKeys(groups, depth + KeyLength, work))
         return false;
     for (const KeyGroup& group : groups) {
