@@ -122,10 +122,53 @@ inline bool FoldPlainLabel(const char* label, std::uint64_t (&words)[FoldedWords
     return true;
 }
 
+// Every byte of word from its lowest zero byte on cleared; ended tells whether it had one.
+inline std::uint64_t CutAtEnd(std::uint64_t word, bool& ended)
+{
+    // The lowest byte marked here is the label's end; the bytes after it are
+    // whatever the field held before.
+    std::uint64_t zeros = (word - EveryByte) & ~word & HighBits;
+    ended = zeros != 0;
+    return ended ? word & (((zeros & (~zeros + 1)) >> 7) - 1) : word;
+}
+
+// A to Z in each byte of a word of bytes below 0x80 folded to a to z.
+inline std::uint64_t FoldWord(std::uint64_t word)
+{
+    // Each byte is below 0x80, so no sum carries into the next byte.
+    std::uint64_t upper = (word + 0x3F * EveryByte) & ~(word + 0x25 * EveryByte) & HighBits;
+    return word | upper >> 2;
+}
+
+// The key's first bytes when the label's first KeyLength bytes, or all of it,
+// are ASCII: each decodes to itself in every encoding, and only A to Z change,
+// whatever letters come after them. Only the first 24 bytes of the label are
+// read; false when one of those before the end or KeyLength is not ASCII.
+inline bool FillPlainStart(SortKey& key, const char* label)
+{
+    std::uint64_t words[3];
+    std::memcpy(words, label, sizeof words);
+    bool ended = false;
+    for (std::uint64_t& word : words) {
+        if (ended)
+            word = 0;
+        else
+            word = CutAtEnd(word, ended);
+    }
+    if ((words[0] | words[1] | (words[2] & 0xFFFFFFFF)) & HighBits)
+        return false;
+    key.words[0] = __builtin_bswap64(FoldWord(words[0]));
+    key.words[1] = __builtin_bswap64(FoldWord(words[1]));
+    key.words[2] = std::uint64_t(__builtin_bswap32(std::uint32_t(FoldWord(words[2])))) << 32 | key.Entry();
+    return true;
+}
+
 // Fills the key from depth on, a multiple of its length.
 void FillKey(SortKey& key, std::size_t depth)
 {
     const char* label = RecordTable[key.Entry()].label.c_str();
+    if (depth == 0 && FillPlainStart(key, label))
+        return;
     std::uint64_t words[FoldedWords];
     if (FoldPlainLabel(label, words)) {
         if (depth + KeyLength > sizeof words) {
@@ -212,7 +255,9 @@ bool FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth, SortW
             if (!work.Go(1))
                 return false;
             if (ahead) {
-                __builtin_prefetch(RecordTable[ahead->Entry()].label.c_str());
+                const char* label = RecordTable[ahead->Entry()].label.c_str();
+                __builtin_prefetch(label);
+                __builtin_prefetch(label + 39);
                 step();
             }
             FillKey(*key, depth);
@@ -364,31 +409,54 @@ void TakeCounts(const ULONG* counted, ByteCounts& bytes)
     FindCountedRange(bytes);
 }
 
-// Deals the keys out by their byte at, each part in the order its keys had:
-// no key waits for the one before it to be moved.
+// Deals the keys out by their byte at: the first half from the front of each
+// part, the second from its back, so that keys side by side with the same byte
+// wait for each other only within their half. The order of the keys within a
+// part does not matter: their entry numbers decide it.
 // With nextBytes, the keys of each part are counted by their next byte on the
 // way, 256 counts for each value from bytes.lowest on, so that a large part is
 // not read once more only to be counted.
+template <bool CountNext>
+void DealBothWays(const SortKey* begin, const SortKey* end, unsigned at, const ByteCounts& bytes,
+    SortKey* scratch, ULONG* nextBytes)
+{
+    SortKey* front[256];
+    SortKey* back[256];
+    SortKey* place = scratch;
+    for (unsigned c = bytes.lowest; c <= bytes.highest; ++c) {
+        front[c] = place;
+        place += bytes.counts[c];
+        back[c] = place;
+    }
+    ULONG* counts = CountNext ? nextBytes - 256 * bytes.lowest : nullptr;
+    const SortKey* low = begin;
+    const SortKey* high = end;
+    for (; high - low >= 2; ++low) {
+        --high;
+        unsigned c = KeyByte(*low, at);
+        unsigned d = KeyByte(*high, at);
+        if constexpr (CountNext) {
+            ++counts[256 * c + KeyByte(*low, at + 1)];
+            ++counts[256 * d + KeyByte(*high, at + 1)];
+        }
+        *front[c]++ = *low;
+        *--back[d] = *high;
+    }
+    if (low != high) {
+        unsigned c = KeyByte(*low, at);
+        if constexpr (CountNext)
+            ++counts[256 * c + KeyByte(*low, at + 1)];
+        *front[c] = *low;
+    }
+}
+
 void DealThroughScratch(
     SortKey* begin, SortKey* end, unsigned at, const ByteCounts& bytes, SortKey* scratch, ULONG* nextBytes)
 {
-    SortKey* next[256];
-    SortKey* place = scratch;
-    for (unsigned c = bytes.lowest; c <= bytes.highest; ++c) {
-        next[c] = place;
-        place += bytes.counts[c];
-    }
-    if (nextBytes) {
-        ULONG* counts = nextBytes - 256 * bytes.lowest;
-        for (const SortKey* key = begin; key != end; ++key) {
-            unsigned c = KeyByte(*key, at);
-            ++counts[256 * c + KeyByte(*key, at + 1)];
-            *next[c]++ = *key;
-        }
-    } else {
-        for (const SortKey* key = begin; key != end; ++key)
-            *next[KeyByte(*key, at)]++ = *key;
-    }
+    if (nextBytes)
+        DealBothWays<true>(begin, end, at, bytes, scratch, nextBytes);
+    else
+        DealBothWays<false>(begin, end, at, bytes, scratch, nullptr);
     std::memcpy(begin, scratch, std::size_t(end - begin) * sizeof(SortKey));
 }
 
@@ -413,13 +481,92 @@ void DealInPlace(SortKey* begin, unsigned at, const ByteCounts& bytes, SortKey* 
     }
 }
 
+bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work, std::vector<KeyGroup>* ties,
+    const ULONG* counted = nullptr);
+
+// From this many keys on, a part may be dealt out by two bytes at once.
+constexpr std::ptrdiff_t ManyForTwoBytes = 256;
+
+// Deals keys that differ in byte at out by that byte and the next at once,
+// when the values the two bytes take make few enough pairs for the keys (labels
+// spell with few letters, so a part goes through half as many deals), and sorts
+// each part from the byte after them. Each value is ranked among those its byte
+// takes, and a pair numbered by the two ranks. Nothing when the pairs are too
+// many; otherwise false when stopped. The scratch room holds the keys.
+std::optional<bool> SortByTwoBytes(
+    SortKey* begin, SortKey* end, unsigned at, SortWork& work, std::vector<KeyGroup>* ties)
+{
+    std::ptrdiff_t count = end - begin;
+    unsigned char seenFirst[256] = {};
+    unsigned char seenSecond[256] = {};
+    for (const SortKey* key = begin; key != end; ++key) {
+        seenFirst[KeyByte(*key, at)] = 1;
+        seenSecond[KeyByte(*key, at + 1)] = 1;
+    }
+    unsigned short rankFirst[256];
+    unsigned short rankSecond[256];
+    unsigned char valueSecond[256];
+    unsigned firsts = 0;
+    unsigned seconds = 0;
+    for (unsigned v = 0; v < 256; ++v) {
+        rankFirst[v] = (unsigned short)firsts;
+        rankSecond[v] = (unsigned short)seconds;
+        firsts += seenFirst[v];
+        if (seenSecond[v])
+            valueSecond[seconds++] = (unsigned char)v;
+    }
+    std::size_t pairs = std::size_t(firsts) * seconds;
+    if (std::ptrdiff_t(pairs) * 2 > count)
+        return std::nullopt;
+    for (unsigned v = 0; v < 256; ++v)
+        rankFirst[v] = (unsigned short)(rankFirst[v] * seconds);
+    auto pairOf
+        = [&](const SortKey& key) { return rankFirst[KeyByte(key, at)] + rankSecond[KeyByte(key, at + 1)]; };
+    std::vector<ULONG> ends(pairs, 0);
+    for (const SortKey* key = begin; key != end; ++key)
+        ++ends[pairOf(*key)];
+    std::vector<SortKey*> places(2 * pairs);
+    SortKey* place = work.scratch.get();
+    for (std::size_t p = 0; p < pairs; ++p) {
+        places[2 * p] = place;
+        place += ends[p];
+        places[2 * p + 1] = place;
+        ends[p] = ULONG(place - work.scratch.get());
+    }
+    // The first half from the front of each part, the second from its back, as DealBothWays does.
+    const SortKey* low = begin;
+    const SortKey* high = end;
+    for (; high - low >= 2; ++low) {
+        --high;
+        unsigned c = pairOf(*low);
+        unsigned d = pairOf(*high);
+        *places[2 * c]++ = *low;
+        *--places[2 * d + 1] = *high;
+    }
+    if (low != high)
+        *places[2 * pairOf(*low)] = *low;
+    std::memcpy(begin, work.scratch.get(), std::size_t(count) * sizeof(SortKey));
+    ULONG start = 0;
+    for (std::size_t p = 0; p < pairs; start = ends[p++]) {
+        if (ends[p] - start < 2)
+            continue;
+        SortKey* part = begin + start;
+        // A key whose second byte is zero has ended: those keys are equal.
+        if (valueSecond[p % seconds] == 0)
+            SortByEntry(part, begin + ends[p]);
+        else if (!SortKeysFrom(part, begin + ends[p], at + 2, work, ties))
+            return false;
+    }
+    return true;
+}
+
 // Sorts keys that agree in their first `at` bytes in the order of KeyBefore:
 // the keys are dealt out by the first byte in which they differ, and each part
 // sorted from the byte after it; with ties, the runs of keys that agree in all
 // they pack are noted there in order. False when stopped, with the keys in some
 // order.
 bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work, std::vector<KeyGroup>* ties,
-    const ULONG* counted = nullptr)
+    const ULONG* counted)
 {
     std::ptrdiff_t count = end - begin;
     if (count <= FewKeys) {
@@ -437,15 +584,25 @@ bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work, std
     ByteCounts bytes;
     if (counted)
         TakeCounts(counted, bytes);
-    else
-        CountBytes(begin, end, at, bytes);
-    if (bytes.lowest == bytes.highest) {
-        // Labels often share long beginnings: the bytes they agree in are passed over at once.
+    // Labels often share long beginnings: when the first, middle and last keys
+    // agree in the byte, the bytes all keys agree in are passed over before any
+    // is counted, by a quicker look at each key.
+    unsigned first = KeyByte(*begin, at);
+    if (counted ? bytes.lowest == bytes.highest
+                : first == KeyByte(begin[count / 2], at) && first == KeyByte(end[-1], at)) {
         at = FirstDifference(begin, end, at);
         if (at == KeyLength) {
             SortByEntry(begin, end);
             NoteTies(begin, end, ties);
             return true;
+        }
+        counted = nullptr;
+    }
+    if (!counted) {
+        if (count >= ManyForTwoBytes && at + 1 < KeyLength && count <= work.scratchKeys) {
+            std::optional<bool> sorted = SortByTwoBytes(begin, end, at, work, ties);
+            if (sorted)
+                return *sorted;
         }
         CountBytes(begin, end, at, bytes);
     }
@@ -606,8 +763,16 @@ private:
             ++places[BucketOf(PersonIndex[i])];
         }
         steps->arrive_and_wait();
-        if (going)
+        if (going) {
             PlaceInBuckets(ShareStart(Buckets, share), ShareStart(Buckets, share + 1));
+            // Threads that deal keys out to every bucket would meet at every
+            // fresh page: each makes the pages of a stretch of its own first.
+            if (shares > 1) {
+                ULONG from = ShareStart(PersonIndexCount, share);
+                ULONG to = ShareStart(PersonIndexCount, share + 1);
+                std::memset(static_cast<void*>(&keys[from]), 0, (to - from) * sizeof(SortKey));
+            }
+        }
         steps->arrive_and_wait();
         if (going) {
             for (ULONG b = 0; b < Buckets; ++b)
@@ -658,9 +823,10 @@ private:
         going = going && !stopped.load(std::memory_order_relaxed);
         if (!going)
             return;
-        if (stepsDone++ == 0)
+        if (stepsDone++ == 0) {
             starts.assign(Buckets + 1, 0);
-        else if (stepsDone == 2)
+            keys = std::make_unique_for_overwrite<SortKey[]>(PersonIndexCount);
+        } else if (stepsDone == 2)
             PlaceRuns();
     }
 
@@ -694,7 +860,6 @@ private:
         // A thread's scratch room holds the largest bucket, or as many keys as the
         // threads' rooms together can hold in a small part of the keys' memory.
         scratchKeys = std::min<std::ptrdiff_t>(largest, PersonIndexCount / (8 * shares) + 1);
-        keys = std::make_unique_for_overwrite<SortKey[]>(PersonIndexCount);
     }
 
     StopCheck stop;
@@ -774,7 +939,7 @@ void IndexThread(ULONG)
     // The family and other lookups are built while the persons are sorted.
     CurrentIndexStep.store(IndexStep::Sorting, std::memory_order_relaxed);
     std::thread beside;
-    if (PersonIndexCount >= ManyPersons) {
+    if (PersonIndexCount >= ManyPersons && IndexThreadCount() > 1) {
         try {
             beside = std::thread(BuildFamilyAndOtherLookups, StopRequested);
         } catch (const std::system_error&) {
