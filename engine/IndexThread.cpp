@@ -122,14 +122,17 @@ inline bool FoldPlainLabel(const char* label, std::uint64_t (&words)[FoldedWords
     return true;
 }
 
-// Every byte of word from its lowest zero byte on cleared; ended tells whether it had one.
-inline std::uint64_t CutAtEnd(std::uint64_t word, bool& ended)
+// The zero bytes of a word marked by their high bits; the lowest mark is exact,
+// those above it may not be.
+inline std::uint64_t ZeroBytes(std::uint64_t word)
 {
-    // The lowest byte marked here is the label's end; the bytes after it are
-    // whatever the field held before.
-    std::uint64_t zeros = (word - EveryByte) & ~word & HighBits;
-    ended = zeros != 0;
-    return ended ? word & (((zeros & (~zeros + 1)) >> 7) - 1) : word;
+    return (word - EveryByte) & ~word & HighBits;
+}
+
+// Every byte below the lowest marked one set: all of them when none is marked.
+inline std::uint64_t BytesBelow(std::uint64_t marks)
+{
+    return ((marks & (~marks + 1)) >> 7) - 1;
 }
 
 // A to Z in each byte of a word of bytes below 0x80 folded to a to z.
@@ -148,13 +151,13 @@ inline bool FillPlainStart(SortKey& key, const char* label)
 {
     std::uint64_t words[3];
     std::memcpy(words, label, sizeof words);
-    bool ended = false;
-    for (std::uint64_t& word : words) {
-        if (ended)
-            word = 0;
-        else
-            word = CutAtEnd(word, ended);
-    }
+    // The label's end is its first zero byte; the bytes after it are whatever
+    // the field held before.
+    std::uint64_t first = ZeroBytes(words[0]);
+    std::uint64_t second = ZeroBytes(words[1]);
+    words[0] &= BytesBelow(first);
+    words[1] &= first ? 0 : BytesBelow(second);
+    words[2] &= first | second ? 0 : BytesBelow(ZeroBytes(words[2]));
     if ((words[0] | words[1] | (words[2] & 0xFFFFFFFF)) & HighBits)
         return false;
     key.words[0] = __builtin_bswap64(FoldWord(words[0]));
@@ -681,6 +684,9 @@ void SortFewPersons(StopCheck stop)
 // the keys are sorted without first being dealt out by their first two bytes.
 constexpr ULONG ManyPersons = 65536;
 
+// The passes over the persons look at the stop request after each step of this many.
+constexpr ULONG PassStep = 4096;
+
 // The first two bytes of a label's sort key: every label of a lower bucket
 // sorts before every label of a higher one. Two ASCII characters at the start
 // are the key's first two bytes in every encoding.
@@ -757,10 +763,13 @@ private:
         places.assign(Buckets, 0);
         // The persons' entries lie among the other records' ones: each label is
         // fetched sixteen persons ahead.
-        for (ULONG i = begin; i < end && work.Go(1); ++i) {
-            if (i + 16 < end)
-                __builtin_prefetch(RecordTable[PersonIndex[i + 16]].label.c_str());
-            ++places[BucketOf(PersonIndex[i])];
+        for (ULONG from = begin; from < end && work.Go(std::min(end - from, PassStep)); from += PassStep) {
+            ULONG to = std::min(end, from + PassStep);
+            for (ULONG i = from; i < to; ++i) {
+                if (i + 16 < end)
+                    __builtin_prefetch(RecordTable[PersonIndex[i + 16]].label.c_str());
+                ++places[BucketOf(PersonIndex[i])];
+            }
         }
         steps->arrive_and_wait();
         if (going) {
@@ -778,13 +787,18 @@ private:
             for (ULONG b = 0; b < Buckets; ++b)
                 places[b] += starts[b];
         }
-        for (ULONG i = begin; i < end && going && work.Go(1); ++i) {
-            if (i + 16 < end)
-                __builtin_prefetch(RecordTable[PersonIndex[i + 16]].label.c_str());
-            SortKey key = EntryKey(PersonIndex[i]);
-            FillKey(key, 0);
-            // The key's first two bytes are its bucket, as BucketOf found them without the whole key.
-            keys[places[key.words[0] >> 48]++] = key;
+        for (ULONG from = begin; going && from < end && work.Go(std::min(end - from, PassStep));
+             from += PassStep) {
+            ULONG to = std::min(end, from + PassStep);
+            for (ULONG i = from; i < to; ++i) {
+                if (i + 16 < end)
+                    __builtin_prefetch(RecordTable[PersonIndex[i + 16]].label.c_str());
+                SortKey key = EntryKey(PersonIndex[i]);
+                if (!FillPlainStart(key, RecordTable[key.Entry()].label.c_str()))
+                    FillKey(key, 0);
+                // The key's first two bytes are its bucket, as BucketOf found them without the whole key.
+                keys[places[key.words[0] >> 48]++] = key;
+            }
         }
         std::vector<ULONG>().swap(places);
         steps->arrive_and_wait();

@@ -479,23 +479,26 @@ TEST_F(IndexThreadTest, AStopEndsTheSortWithThePersonsInSomeOrder)
 
 TEST_F(IndexThreadTest, TheSortReadsALabelOnlyToItsEnd)
 {
-    // Equal labels written over longer ones, which leave their ends behind in the field.
+    // Equal labels written over longer ones, which leave their ends behind in the
+    // field; labels that end in each of the first three words of eight bytes.
     for (int persons : { 3000, 70000 }) {
-        SCOPED_TRACE(persons);
-        RenewIndexTables(ULONG(persons) * 2);
-        for (int i = 0; i < persons; ++i) {
-            IndexEntry* entry = NextRecordEntry();
-            ASSERT_NE(entry, nullptr);
-            entry->label = std::string(40, i % 2 ? 'y' : 'z');
-            entry->label = "Berg, Anna";
-            ASSERT_TRUE(AddPersonNumber(RecordTableCount));
-            AddRecordEntry();
+        for (const char* label : { "Berg", "Berg, Anna", "Bergman, Anna Maria" }) {
+            SCOPED_TRACE(std::to_string(persons) + " " + label);
+            RenewIndexTables(ULONG(persons) * 2);
+            for (int i = 0; i < persons; ++i) {
+                IndexEntry* entry = NextRecordEntry();
+                ASSERT_NE(entry, nullptr);
+                entry->label = std::string(40, i % 2 ? 'y' : 'z');
+                entry->label = label;
+                ASSERT_TRUE(AddPersonNumber(RecordTableCount));
+                AddRecordEntry();
+            }
+            EXPECT_TRUE(SortPersons());
+            std::vector<ULONG> fileOrder(PersonIndexCount);
+            std::iota(fileOrder.begin(), fileOrder.end(), 0);
+            EXPECT_TRUE(std::equal(fileOrder.begin(), fileOrder.end(), PersonIndex));
+            ReleaseIndexTables();
         }
-        EXPECT_TRUE(SortPersons());
-        std::vector<ULONG> fileOrder(PersonIndexCount);
-        std::iota(fileOrder.begin(), fileOrder.end(), 0);
-        EXPECT_TRUE(std::equal(fileOrder.begin(), fileOrder.end(), PersonIndex));
-        ReleaseIndexTables();
     }
 }
 
