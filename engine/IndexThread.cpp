@@ -772,16 +772,8 @@ private:
             }
         }
         steps->arrive_and_wait();
-        if (going) {
+        if (going)
             PlaceInBuckets(ShareStart(Buckets, share), ShareStart(Buckets, share + 1));
-            // Threads that deal keys out to every bucket would meet at every
-            // fresh page: each makes the pages of a stretch of its own first.
-            if (shares > 1) {
-                ULONG from = ShareStart(PersonIndexCount, share);
-                ULONG to = ShareStart(PersonIndexCount, share + 1);
-                std::memset(static_cast<void*>(&keys[from]), 0, (to - from) * sizeof(SortKey));
-            }
-        }
         steps->arrive_and_wait();
         if (going) {
             for (ULONG b = 0; b < Buckets; ++b)
@@ -837,10 +829,9 @@ private:
         going = going && !stopped.load(std::memory_order_relaxed);
         if (!going)
             return;
-        if (stepsDone++ == 0) {
+        if (stepsDone++ == 0)
             starts.assign(Buckets + 1, 0);
-            keys = std::make_unique_for_overwrite<SortKey[]>(PersonIndexCount);
-        } else if (stepsDone == 2)
+        else if (stepsDone == 2)
             PlaceRuns();
     }
 
@@ -874,6 +865,7 @@ private:
         // A thread's scratch room holds the largest bucket, or as many keys as the
         // threads' rooms together can hold in a small part of the keys' memory.
         scratchKeys = std::min<std::ptrdiff_t>(largest, PersonIndexCount / (8 * shares) + 1);
+        keys = std::make_unique_for_overwrite<SortKey[]>(PersonIndexCount);
     }
 
     StopCheck stop;
