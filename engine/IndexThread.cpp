@@ -95,33 +95,6 @@ constexpr std::uint64_t HighBits = 0x8080808080808080;
 constexpr std::size_t LabelWords = 5;
 constexpr std::size_t FoldedWords = LabelWords + 3;
 
-// The label's bytes as words with A to Z folded and every byte from the label's
-// end on zero; false when a byte before the end is not ASCII.
-inline bool FoldPlainLabel(const char* label, std::uint64_t (&words)[FoldedWords])
-{
-    bool ended = false;
-    for (std::size_t w = 0; w < FoldedWords; ++w) {
-        std::uint64_t word = 0;
-        if (!ended && w < LabelWords) {
-            std::memcpy(&word, label + 8 * w, 8);
-            // The lowest byte marked here is the label's end; the bytes after it are
-            // whatever the field held before.
-            std::uint64_t zeros = (word - EveryByte) & ~word & HighBits;
-            if (zeros) {
-                word &= ((zeros & (~zeros + 1)) >> 7) - 1;
-                ended = true;
-            }
-            if (word & HighBits)
-                return false;
-            // Each byte is below 0x80, so no sum carries into the next byte.
-            std::uint64_t upper = (word + 0x3F * EveryByte) & ~(word + 0x25 * EveryByte) & HighBits;
-            word |= upper >> 2;
-        }
-        words[w] = word;
-    }
-    return true;
-}
-
 // The zero bytes of a word marked by their high bits; the lowest mark is exact,
 // those above it may not be.
 inline std::uint64_t ZeroBytes(std::uint64_t word)
@@ -141,6 +114,27 @@ inline std::uint64_t FoldWord(std::uint64_t word)
     // Each byte is below 0x80, so no sum carries into the next byte.
     std::uint64_t upper = (word + 0x3F * EveryByte) & ~(word + 0x25 * EveryByte) & HighBits;
     return word | upper >> 2;
+}
+
+// The label's bytes as words with A to Z folded and every byte from the label's
+// end on zero; false when a byte before the end is not ASCII.
+inline bool FoldPlainLabel(const char* label, std::uint64_t (&words)[FoldedWords])
+{
+    std::memcpy(words, label, 8 * LabelWords);
+    // Every byte is kept until the label's end, its first zero byte, has been met;
+    // the bytes after it are whatever the field held before.
+    std::uint64_t kept = ~std::uint64_t(0);
+    std::uint64_t high = 0;
+    for (std::size_t w = 0; w < LabelWords; ++w) {
+        std::uint64_t zeros = ZeroBytes(words[w]);
+        std::uint64_t word = words[w] & kept & BytesBelow(zeros);
+        kept = zeros ? 0 : kept;
+        high |= word;
+        words[w] = FoldWord(word);
+    }
+    for (std::size_t w = LabelWords; w < FoldedWords; ++w)
+        words[w] = 0;
+    return (high & HighBits) == 0;
 }
 
 // The key's first bytes when the label's first KeyLength bytes, or all of it,

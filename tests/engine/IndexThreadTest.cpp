@@ -480,9 +480,10 @@ TEST_F(IndexThreadTest, AStopEndsTheSortWithThePersonsInSomeOrder)
 TEST_F(IndexThreadTest, TheSortReadsALabelOnlyToItsEnd)
 {
     // Equal labels written over longer ones, which leave their ends behind in the
-    // field; labels that end in each of the first three words of eight bytes.
+    // field; labels that end in each of the first three words of eight bytes, and
+    // one that ends beyond the first part of its key.
     for (int persons : { 3000, 70000 }) {
-        for (const char* label : { "Berg", "Berg, Anna", "Bergman, Anna Maria" }) {
+        for (const char* label : { "Berg", "Berg, Anna", "Bergman, Anna Maria", "Bergman, Anna Maria Christina" }) {
             SCOPED_TRACE(std::to_string(persons) + " " + label);
             RenewIndexTables(ULONG(persons) * 2);
             for (int i = 0; i < persons; ++i) {
