@@ -252,9 +252,7 @@ bool FillGroupKeys(const std::vector<KeyGroup>& groups, std::size_t depth, SortW
             if (!work.Go(1))
                 return false;
             if (ahead) {
-                const char* label = RecordTable[ahead->Entry()].label.c_str();
-                __builtin_prefetch(label);
-                __builtin_prefetch(label + 39);
+                __builtin_prefetch(RecordTable[ahead->Entry()].label.c_str());
                 step();
             }
             FillKey(*key, depth);
@@ -406,54 +404,31 @@ void TakeCounts(const ULONG* counted, ByteCounts& bytes)
     FindCountedRange(bytes);
 }
 
-// Deals the keys out by their byte at: the first half from the front of each
-// part, the second from its back, so that keys side by side with the same byte
-// wait for each other only within their half. The order of the keys within a
-// part does not matter: their entry numbers decide it.
+// Deals the keys out by their byte at, each part in the order its keys had:
+// no key waits for the one before it to be moved.
 // With nextBytes, the keys of each part are counted by their next byte on the
 // way, 256 counts for each value from bytes.lowest on, so that a large part is
 // not read once more only to be counted.
-template <bool CountNext>
-void DealBothWays(const SortKey* begin, const SortKey* end, unsigned at, const ByteCounts& bytes,
-    SortKey* scratch, ULONG* nextBytes)
-{
-    SortKey* front[256];
-    SortKey* back[256];
-    SortKey* place = scratch;
-    for (unsigned c = bytes.lowest; c <= bytes.highest; ++c) {
-        front[c] = place;
-        place += bytes.counts[c];
-        back[c] = place;
-    }
-    ULONG* counts = CountNext ? nextBytes - 256 * bytes.lowest : nullptr;
-    const SortKey* low = begin;
-    const SortKey* high = end;
-    for (; high - low >= 2; ++low) {
-        --high;
-        unsigned c = KeyByte(*low, at);
-        unsigned d = KeyByte(*high, at);
-        if constexpr (CountNext) {
-            ++counts[256 * c + KeyByte(*low, at + 1)];
-            ++counts[256 * d + KeyByte(*high, at + 1)];
-        }
-        *front[c]++ = *low;
-        *--back[d] = *high;
-    }
-    if (low != high) {
-        unsigned c = KeyByte(*low, at);
-        if constexpr (CountNext)
-            ++counts[256 * c + KeyByte(*low, at + 1)];
-        *front[c] = *low;
-    }
-}
-
 void DealThroughScratch(
     SortKey* begin, SortKey* end, unsigned at, const ByteCounts& bytes, SortKey* scratch, ULONG* nextBytes)
 {
-    if (nextBytes)
-        DealBothWays<true>(begin, end, at, bytes, scratch, nextBytes);
-    else
-        DealBothWays<false>(begin, end, at, bytes, scratch, nullptr);
+    SortKey* next[256];
+    SortKey* place = scratch;
+    for (unsigned c = bytes.lowest; c <= bytes.highest; ++c) {
+        next[c] = place;
+        place += bytes.counts[c];
+    }
+    if (nextBytes) {
+        ULONG* counts = nextBytes - 256 * bytes.lowest;
+        for (const SortKey* key = begin; key != end; ++key) {
+            unsigned c = KeyByte(*key, at);
+            ++counts[256 * c + KeyByte(*key, at + 1)];
+            *next[c]++ = *key;
+        }
+    } else {
+        for (const SortKey* key = begin; key != end; ++key)
+            *next[KeyByte(*key, at)]++ = *key;
+    }
     std::memcpy(begin, scratch, std::size_t(end - begin) * sizeof(SortKey));
 }
 
@@ -522,26 +497,15 @@ std::optional<bool> SortByTwoBytes(
     std::vector<ULONG> ends(pairs, 0);
     for (const SortKey* key = begin; key != end; ++key)
         ++ends[pairOf(*key)];
-    std::vector<SortKey*> places(2 * pairs);
+    std::vector<SortKey*> next(pairs);
     SortKey* place = work.scratch.get();
     for (std::size_t p = 0; p < pairs; ++p) {
-        places[2 * p] = place;
+        next[p] = place;
         place += ends[p];
-        places[2 * p + 1] = place;
         ends[p] = ULONG(place - work.scratch.get());
     }
-    // The first half from the front of each part, the second from its back, as DealBothWays does.
-    const SortKey* low = begin;
-    const SortKey* high = end;
-    for (; high - low >= 2; ++low) {
-        --high;
-        unsigned c = pairOf(*low);
-        unsigned d = pairOf(*high);
-        *places[2 * c]++ = *low;
-        *--places[2 * d + 1] = *high;
-    }
-    if (low != high)
-        *places[2 * pairOf(*low)] = *low;
+    for (const SortKey* key = begin; key != end; ++key)
+        *next[pairOf(*key)]++ = *key;
     std::memcpy(begin, work.scratch.get(), std::size_t(count) * sizeof(SortKey));
     ULONG start = 0;
     for (std::size_t p = 0; p < pairs; start = ends[p++]) {
