@@ -522,10 +522,10 @@ std::optional<bool> SortByTwoBytes(
 }
 
 // Sorts keys that agree in their first `at` bytes in the order of KeyBefore:
-// the keys are dealt out by the first byte in which they differ, and each part
-// sorted from the byte after it; with ties, the runs of keys that agree in all
-// they pack are noted there in order. False when stopped, with the keys in some
-// order.
+// the keys are dealt out by the first byte in which they differ (a large part
+// by it and the next at once), and each part sorted from the byte after; with
+// ties, the runs of keys that agree in all they pack are noted there in order.
+// False when stopped, with the keys in some order.
 bool SortKeysFrom(SortKey* begin, SortKey* end, unsigned at, SortWork& work, std::vector<KeyGroup>* ties,
     const ULONG* counted)
 {
