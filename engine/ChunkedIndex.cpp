@@ -60,6 +60,8 @@ struct ChunkReader {
     // Where the reader's lines end, as far as is known: a read reaches little
     // further than that, so that a small chunk does not read a large buffer.
     std::uint64_t until = std::uint64_t(1) << 32;
+    // Where the bytes of the line read last begin, for the value of a skimmed line.
+    const char* lineBytes = nullptr;
 };
 
 // Every read has room for a whole line and the byte after it.
@@ -68,21 +70,11 @@ ULONG ReaderSize()
     return std::max(ChunkedIndexReadSize, LineTextLength + 2);
 }
 
-// Whether the line at bytes plainly begins "1 NAME" or "1 TITL" (after the LF
-// that begins a line of a CR LF file): a line the label search needs whole.
-inline bool BeginsLabelLine(const char* bytes, ULONG got)
-{
-    if (got > 0 && bytes[0] == '\n') {
-        ++bytes;
-        --got;
-    }
-    return got >= 6 && (std::memcmp(bytes, "1 NAME", 6) == 0 || std::memcmp(bytes, "1 TITL", 6) == 0);
-}
-
 // Returns false, with line.offset set, when the read fails or no bytes are left.
 // When the index skims lines, a run of the lines it does not need is passed over
 // in one go; while a person's label is looked for (looking) the lines are skimmed
-// one at a time, and a level-1 NAME or TITL line is taken in full, as its value is needed.
+// one at a time, and the label search finds the value of a level-1 NAME or TITL
+// line in the bytes the line was skimmed from.
 bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool looking)
 {
     if (!reader.buffer)
@@ -129,6 +121,7 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool looking)
             return false;
         }
         ULONG got = std::min(readable, LineTextLength + 1);
+        reader.lineBytes = bytes;
         if (!IndexSkimsLines) {
             reader.position = TakeGedLine(line, bytes, got, readable, looking);
             return true;
@@ -138,15 +131,7 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool looking)
             reader.position = passed != reader.position ? passed : SkimGedLine(line, bytes, got, readable);
             return true;
         }
-        if (BeginsLabelLine(bytes, got)) {
-            reader.position = TakeGedLine(line, bytes, got, readable, true);
-            return true;
-        }
         reader.position = SkimGedLine(line, bytes, got, readable);
-        // A skim stores a part of what the full take stores, the same way, so
-        // taking the line again after it leaves what taking it once does.
-        if (line.skimmed && !line.repeated && line.level == 1 && (line.tag == "NAME" || line.tag == "TITL"))
-            reader.position = TakeGedLine(line, bytes, got, readable, true);
         return true;
     }
     return false;
@@ -237,7 +222,7 @@ bool AddEntry(Chunk& chunk, Scan& scan)
         : tag == "FAM"              ? RecordList::Families
         : tag == "TRLR"             ? RecordList::None
                                     : RecordList::Others;
-    entry->id = line.recordId;
+    StoreRecordId(*entry, line.recordId.c_str());
     if (!ListEntry(chunk, list, number))
         return false;
     if (list == RecordList::Others && tag == "HEAD")
@@ -287,7 +272,7 @@ void IndexChunk(Chunk& chunk, Scan& scan)
         first = false;
         if (line.level != 0 || line.repeated) {
             if (chunk.labelSearch.Looking())
-                chunk.labelSearch.Look(line);
+                chunk.labelSearch.Look(line, chunk.reader.lineBytes);
             continue;
         }
         // A line with a level 0 of its own ends the record before it.

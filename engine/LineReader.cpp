@@ -786,6 +786,151 @@ const char* FindWord(const char* text, std::size_t textLength, std::string_view 
     return nullptr;
 }
 
+// The value in a text of textLength bytes whose tag word is tagWord: it starts
+// after the first place where the tag's letters occur, which may lie inside the
+// id before it, and one byte more, and runs to the text's end without an LF
+// there. No data when the text holds none.
+std::string_view FindValue(const char* text, std::size_t textLength, std::string_view tagWord)
+{
+    const char* found = FindWord(text, textLength, tagWord);
+    if (!found)
+        return {};
+    std::size_t start = std::size_t(found - text) + tagWord.size() + 1;
+    if (start > textLength)
+        return {};
+    std::size_t valueLength = textLength - start;
+    if (valueLength > 0 && text[start + valueLength - 1] == '\n')
+        --valueLength;
+    return std::string_view(text + start, valueLength);
+}
+
+constexpr std::uint64_t NameBits = 'N' | 'A' << 8 | 'M' << 16 | std::uint64_t('E') << 24;
+constexpr std::uint64_t TitlBits = 'T' | 'I' << 8 | 'T' << 16 | std::uint64_t('L') << 24;
+
+// The line a person's label comes from, "1 NAME Anna /Berg/" or "1 TITL Baron"
+// after the LF that may begin it, ending within its first 64 bytes: skimmed at
+// once, storing what SkimGedLine stores. False, with nothing stored, for any
+// other line.
+bool SkimUsualLabelLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, ULONG& next)
+{
+    // The second word is copied sixteen bytes at a time from as far as the 64th byte.
+    if (readable < 80)
+        return false;
+    ULONG k = bytes[0] == '\n';
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes + k + 2, 4);
+    if (bytes[k] != '1' || bytes[k + 1] != ' ' || (word != NameBits && word != TitlBits))
+        return false;
+    std::uint64_t blanks = 0;
+    std::uint64_t ends = 0;
+    for (ULONG i = 0; i < 64; i += 16) {
+        Bytes16 v = LoadBytes16(bytes + i);
+        blanks |= BlankBits(v) << i;
+        ends |= MatchBits(Bytes16(v == '\r') | Bytes16(v == '\n') | Bytes16(v == 0)) << i;
+    }
+    // An LF that begins the text does not end it.
+    ends &= ~std::uint64_t(k);
+    ULONG tagEnd = k + 6;
+    if (ends == 0 || (ends & (std::uint64_t(1) << tagEnd)) || !((blanks >> tagEnd) & 1))
+        return false;
+    ULONG end = ULONG(__builtin_ctzll(ends));
+    std::uint64_t words = ~blanks & BitsFrom(tagEnd) & ~BitsFrom(end);
+    int items = 2;
+    if (words) {
+        ULONG second = ULONG(__builtin_ctzll(words));
+        ULONG secondEnd = ULONG(__builtin_ctzll((blanks | ends) & BitsFrom(second)));
+        ULONG size = secondEnd - second;
+        char* out = line.words[1].data();
+        if (size < 16)
+            std::memcpy(out, bytes + second, 16);
+        else
+            CopyBytes(out, bytes + second, size);
+        out[size] = '\0';
+        line.wordLengths[1] = size;
+        items = (words & BitsFrom(secondEnd)) ? 4 : 3;
+    }
+    std::uint64_t tag = word;
+    std::memcpy(line.tag.data(), &tag, 8);
+    std::memcpy(line.words[0].data(), &tag, 8);
+    line.wordLengths[0] = 4;
+    line.level = 1;
+    line.items = items;
+    line.firstWordHasAt = false;
+    line.value[0] = '\0';
+    line.repeated = false;
+    line.textLength = end;
+    line.continuesAt = NoPiece;
+    line.pieceAt = NoPiece;
+    line.skimmed = true;
+    next = NextLineAt(line.offset, bytes, end, got < LineTextLength ? got : LineTextLength, got);
+    return true;
+}
+
+// The first line of nearly every record, "0 @I1@ INDI" after the LF that may
+// begin it, ending within its first 32 bytes: a 0, a blank, a word with an @, a
+// blank and a tag, taken at once with all that the full take stores (its third
+// word, which it does not have, stays). False, with nothing stored, for any
+// other line; got bytes are the line's, readable of them may be looked at.
+bool TakeUsualRecordLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, ULONG& next)
+{
+    // The words are copied sixteen bytes at a time from as far as the 32nd byte.
+    if (readable < 48)
+        return false;
+    Bytes16 low = LoadBytes16(bytes);
+    Bytes16 high = LoadBytes16(bytes + 16);
+    ULONG k = bytes[0] == '\n';
+    std::uint64_t ends = MatchBits(Bytes16(low == '\r') | Bytes16(low == '\n') | Bytes16(low == 0))
+        | MatchBits(Bytes16(high == '\r') | Bytes16(high == '\n') | Bytes16(high == 0)) << 16;
+    // An LF that begins the text does not end it.
+    ends &= ~std::uint64_t(k);
+    if (ends == 0 || bytes[k] != '0')
+        return false;
+    ULONG end = ULONG(__builtin_ctzll(ends));
+    // A zero ends the text but not the line: the full take sees to that.
+    if (bytes[end] == '\0')
+        return false;
+    std::uint64_t inside = BitsFrom(k) & ~BitsFrom(end);
+    std::uint64_t blanks = (BlankBits(low) | BlankBits(high) << 16) & inside;
+    ULONG id = k + 2;
+    // The blank after the level, then exactly one more, between two words.
+    std::uint64_t between = blanks & ~(std::uint64_t(1) << (k + 1));
+    if (between == blanks || between == 0 || (between & (between - 1)) != 0)
+        return false;
+    ULONG gap = ULONG(__builtin_ctzll(between));
+    ULONG tag = gap + 1;
+    std::uint64_t ats = MatchBits(Bytes16(low == '@')) | MatchBits(Bytes16(high == '@')) << 16;
+    if (gap == id || tag == end || (ats & BitsFrom(id) & ~BitsFrom(gap)) == 0)
+        return false;
+    ULONG idSize = gap - id;
+    ULONG tagSize = end - tag;
+    std::memcpy(line.text.data(), bytes, 32);
+    line.text[end] = '\0';
+    line.textLength = end;
+    line.skimmed = false;
+    line.continuesAt = NoPiece;
+    line.pieceAt = NoPiece;
+    line.value[0] = '\0';
+    line.level = 0;
+    line.items = 3;
+    line.repeated = false;
+    line.firstWordHasAt = true;
+    std::memcpy(line.words[0].data(), bytes + id, 32);
+    line.words[0][idSize] = '\0';
+    line.wordLengths[0] = idSize;
+    std::memcpy(line.recordId.data(), bytes + id, 32);
+    line.recordId[idSize] = '\0';
+    if (tagSize < 16)
+        std::memcpy(line.words[1].data(), bytes + tag, 16);
+    else
+        CopyBytes(line.words[1].data(), bytes + tag, tagSize);
+    line.words[1][tagSize] = '\0';
+    line.wordLengths[1] = tagSize;
+    if (StoreTag(line.tag, bytes + tag, tagSize) == TrlrBits && tagSize == 4)
+        line.recordId.Clear();
+    next = NextLineAt(line.offset, bytes, end, got < LineTextLength ? got : LineTextLength, got);
+    return true;
+}
+
 } // namespace
 
 bool ReadGedLine()
@@ -843,8 +988,15 @@ ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable)
 {
     bool continues = line.offset == line.pieceAt
         || (line.offset == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n');
-    if (!continues && BeginsWithZero(bytes, got))
+    if (!continues && BeginsWithZero(bytes, got)) {
+        ULONG next = 0;
+        if (TakeUsualRecordLine(line, bytes, got, readable, next))
+            return next;
         return TakeGedLine(line, bytes, got, readable, true);
+    }
+    ULONG next = 0;
+    if (!continues && SkimUsualLabelLine(line, bytes, got, readable, next))
+        return next;
     ULONG length = got < LineTextLength ? got : LineTextLength;
     ULONG end = FindLineEnd(bytes, length);
     if (!continues && !SkimText(line, bytes, end, readable))
@@ -856,6 +1008,18 @@ ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable)
         RepeatLine(line);
     line.skimmed = true;
     return NextLineAt(line.offset, bytes, end, length, got);
+}
+
+std::string_view LineValue(const GedLine& line, const char* bytes)
+{
+    if (!line.skimmed)
+        return line.value.view();
+    // A skimmed line's first word has no @: it is the tag word.
+    if (line.repeated || line.items <= 2 || line.wordLengths[1] == 0)
+        return {};
+    std::string_view value
+        = FindValue(bytes, line.textLength, std::string_view(line.words[0].c_str(), line.wordLengths[0]));
+    return value.data() ? value : std::string_view();
 }
 
 ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG readable)
@@ -981,20 +1145,10 @@ void ParseText(GedLine& line, const char* bytes, ULONG readable, bool everyValue
     if (tag == TrlrBits && tagWord.size() == 4)
         line.recordId.Clear();
     if (line.items > k + 2 && line.wordLengths[k + 1] > 0 && (everyValue || line.level == 0)) {
-        // The value starts after the first place where the tag's letters occur,
-        // which may lie inside the id before it.
-        const char* text = line.text.c_str();
-        std::size_t textLength = line.textLength;
-        const char* found = FindWord(text, textLength, tagWord);
-        if (found) {
-            std::size_t start = std::size_t(found - text) + tagWord.size() + 1;
-            if (start <= textLength) {
-                std::size_t valueLength = textLength - start;
-                CopyBytes(line.value.data(), text + start, valueLength);
-                if (valueLength > 0 && text[start + valueLength - 1] == '\n')
-                    --valueLength;
-                line.value[valueLength] = '\0';
-            }
+        std::string_view value = FindValue(line.text.c_str(), line.textLength, tagWord);
+        if (value.data()) {
+            CopyBytes(line.value.data(), value.data(), value.size());
+            line.value[value.size()] = '\0';
         }
     }
 }

@@ -67,6 +67,10 @@ ULONG TakeGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, b
 // taken in full with every value. The line leaves the reader as the full take
 // would for every line after it.
 ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable);
+// The value the full take gives the line just read from bytes: a skimmed
+// line's is found in its bytes, which must still be there; any other line's is
+// its value.
+std::string_view LineValue(const GedLine& line, const char* bytes);
 // Passes over the plain lines that follow one another from position, whose
 // bytes begin at bytes (readable of them): lines that SkimGedLine only skims,
 // that do not continue the line before, and that end at a CR or an LF within

@@ -181,18 +181,18 @@ void PersonLabelSearch::Begin(LabelText& label)
     label[1] = '\0';
 }
 
-void PersonLabelSearch::Look(const GedLine& line)
+void PersonLabelSearch::Look(const GedLine& line, const char* bytes)
 {
     if (line.repeated || line.level != 1)
         return;
     if (line.tag == "NAME") {
-        FormatNameInto(line.value, *target);
+        FormatNameInto(LineValue(line, bytes), *target);
         lastFormatted = *target;
         formatted = true;
         target = nullptr;
     } else if (line.tag == "TITL" && !titled) {
         target->Clear();
-        AppendToLabel(*target, line.value);
+        AppendToLabel(*target, LineValue(line, bytes));
         titled = true;
     }
 }

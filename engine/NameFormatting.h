@@ -36,7 +36,8 @@ public:
     void Begin(LabelText& label);
     void End() { target = nullptr; }
     bool Looking() const { return target != nullptr; }
-    void Look(const GedLine& line);
+    // bytes: where the line was read from, for the value of a skimmed line (LineValue).
+    void Look(const GedLine& line, const char* bytes = nullptr);
 
     // What FormatName would hold after the names formatted so far.
     bool formatted = false;

@@ -847,15 +847,27 @@ void ReleaseSavedIndex(SavedIndex& saved)
     saved = SavedIndex {};
 }
 
+void StoreRecordId(IndexEntry& entry, const char* recordId)
+{
+    std::uint64_t words[3];
+    std::memcpy(words, recordId, sizeof words);
+    std::uint64_t kept = ~std::uint64_t(0);
+    for (std::uint64_t& word : words)
+        word = BytesBeforeZero(word, kept);
+    // Cut where every id is cut.
+    words[2] &= ~(std::uint64_t(0xFF) << 56);
+    std::memcpy(entry.id.data(), words, sizeof words);
+}
+
 void StoreRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>& longTags)
 {
-    std::size_t size = 0;
-    while (size < 5 && tag[size] != '\0')
-        ++size;
-    if (size < 5) {
-        // The tag ends at size: it is copied as it stands.
-        std::memcpy(entry.tag.data(), tag.c_str(), size);
-        entry.tag[size] = '\0';
+    std::uint64_t word;
+    std::memcpy(&word, tag.c_str(), 8);
+    std::uint64_t kept = ~std::uint64_t(0);
+    std::uint64_t bytes = BytesBeforeZero(word, kept);
+    if (kept == 0 && (bytes >> 32) == 0) {
+        // The tag ends within the entry's field: it is copied with the zeros after it.
+        std::memcpy(entry.tag.data(), &bytes, 5);
         return;
     }
     entry.tag = std::string_view(tag.c_str(), 3);

@@ -29,6 +29,10 @@ struct LongTag {
 };
 // In file order, as the entries are.
 extern std::vector<LongTag> LongRecordTags;
+// Puts a record's id, from a field of at least 24 bytes, into its entry, cut at
+// IdLength with zeros after it. The entry's id field reads as zeros before, as
+// every new entry does, so this leaves what copying the id would.
+void StoreRecordId(IndexEntry& entry, const char* recordId);
 // Puts a record's tag into its entry, whose offset is set; a longer one also
 // goes into longTags.
 void StoreRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>& longTags);
