@@ -418,6 +418,46 @@ TEST_F(ChunkedIndexTest, AgreesOnLinesSkimmedInEveryShapeAndOnEveryLastLine)
     }
 }
 
+// Records whose first lines and label lines lie near the bounds of the forms
+// the index takes at once: ids and tags of every length about them, lines
+// with no id, two ids or a value, names of one word, of blanks only, and as long
+// as the text or longer.
+std::string UsualFormBounds(int copies, const std::string& end)
+{
+    std::string lines;
+    for (int i = 0; i < copies; ++i) {
+        std::string n = std::to_string(i);
+        for (std::size_t length : { 15, 16, 17, 22, 23, 24, 29 }) {
+            std::string id = "@" + n + std::string(length - 2 - n.size(), 'u') + "@";
+            lines += "0 " + id + " INDI" + end + "1 NAME Id" + n + " /Bound/" + end + "0 " + id + " FAM" + end;
+        }
+        for (const std::string& tag : { std::string(), std::string("X"), std::string("ABCDEFG"), std::string("ABCDEFGH") })
+            lines += "0 @R" + n + "@ " + tag + end + "1 NOTE x" + end;
+        lines += "0 @A" + n + "@ @B" + n + "@ INDI" + end + "1 NAME Two /Ids/" + end;
+        lines += "0 @I" + n + "@ INDI Given /Value/" + end + "1 NAME Not /Used/" + end;
+        lines += "0 NOTE no id" + end + "0 @I" + n + "a@ INDI" + end + "1 NAME One" + end;
+        lines += "0 @I" + n + "b@ INDI" + end + "1 NAME " + std::string(20, ' ') + end;
+        for (std::size_t length : { 131, 132, 133 }) {
+            lines += "0 @I" + n + "c" + std::to_string(length) + "@ INDI" + end + "1 NAME " + std::string(length - 14, 'n')
+                + " /Long/" + end + "1 SEX M" + end;
+        }
+        lines += "0 @I" + n + "d@ INDI" + end + "1 TITL Countess " + n + end + "1 NAME Later /Name/" + end;
+    }
+    return lines;
+}
+
+TEST_F(ChunkedIndexTest, AgreesOnRecordsNearTheBoundsOfTheUsualForms)
+{
+    for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
+        SCOPED_TRACE(std::string(end) == "\n\r" ? "LF CR" : end);
+        std::string body = "0 HEAD" + std::string(end) + UsualFormBounds(60, end);
+        EXPECT_GT(ExpectSameOutcome(folder.Write("bounds.ged", body + "0 TRLR" + end)), 1u);
+        // A person's label line as the last bytes of the file, with and without its end.
+        ExpectSameOutcome(folder.Write("lastname.ged", body + "0 @Z@ INDI" + end + "1 NAME Last /One/"));
+        ExpectSameOutcome(folder.Write("lastname.ged", body + "0 @Z@ INDI" + end + "1 NAME Last /One/" + end));
+    }
+}
+
 TEST_F(ChunkedIndexTest, AgreesWhenTheFileIsAllOneLineOrAllBlank)
 {
     ExpectSameOutcome(

@@ -554,6 +554,64 @@ TEST_F(LineReaderTest, RunsOfPlainLinesLeaveWhatSkimmingLineByLineLeaves)
     }
 }
 
+// The index takes the first line of a record and skims a person's label line in
+// one go when they have their usual form: each leaves the reader as the full
+// take does for every later line, the first line of a record with all the full
+// take stores, the label line with the value the full take finds. Near and past
+// the bounds of the usual forms, with every line end, and with the line's bytes
+// the last ones readable.
+TEST_F(LineReaderTest, FirstLinesOfRecordsAndLabelLinesLeaveWhatTheFullTakeLeaves)
+{
+    auto id = [](std::size_t length) { return "@" + std::string(length - 2, 'i') + "@"; };
+    const std::string zero(1, '\0');
+    const std::vector<std::string> lines = {
+        "0 @I1@ INDI", "0 " + id(15) + " INDI", "0 " + id(16) + " INDI", "0 " + id(17) + " FAM",
+        "0 " + id(22) + " INDI", "0 " + id(23) + " INDI", "0 " + id(24) + " INDI", "0 " + id(28) + " INDI",
+        "0 HEAD", "0 TRLR", "0 @T1@ TRLR", "0 @I1@", "0 @I1@ X", "0 @I1@ ABCDEFG", "0 @I1@ ABCDEFGH",
+        "0 @I1@ " + std::string(16, 'T'), "0 @N1@ NOTE Remember the farm", "0 @NOTE1@ NOTE", "0 @A@ @B@ INDI",
+        "0 @A@ @B@", "0  @I1@ INDI", "0 @I1@  INDI", "0 @I1@ INDI ", "0\t@I1@\vINDI", "00 @I1@ INDI",
+        "0 I1 INDI", "0 X@ FAM", "0 @Z@ INDI" + zero + "1 NAME hidden", "0 @I1@ IND" + zero,
+        "1 NAME Anna /Berg/", "1 NAME Anna", "1 NAME", "1 NAME   ", "1 NAME  Two /Blanks/", "1 NAME\tTab /Sep/",
+        "1 NAME " + std::string(15, 'a') + " b", "1 NAME " + std::string(16, 'a') + " b",
+        "1 NAME " + std::string(17, 'a'), "1 NAME " + std::string(54, 'n') + " /x/",
+        "1 NAME " + std::string(57, 'n'), "1 NAME " + std::string(124, 'n'), "1 NAME " + std::string(125, 'n'),
+        "1 NAME " + std::string(126, 'n'), "1 NAME " + std::string(40, ' '), "1 NAME a" + zero + "b",
+        "1 TITL Baron of Kent", "1 TITL", "1 TITL  Two", "1 NAMES x", "1 TITLE x", "2 NAME Deep /N/",
+        "1 @X@ NAME Id /First/", "11 NAME Eleven", "1 NAME@ x",
+    };
+    CurrentLine = GedLine {};
+    CurrentLine.text = "0 @OLD@ INDI";
+    ParseGedLine();
+    CurrentLine.text = "1 NAME Carl Jonas Erik";
+    ParseGedLine();
+    const GedLine before = CurrentLine;
+    for (const std::string& text : lines) {
+        for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
+            // The line alone, then with lines after it, each in a copy of just its size.
+            for (const std::string& after : { std::string(), "1 SEX M" + std::string(end) + std::string(100, 'x') }) {
+                // In CR LF files a text begins with the LF of the line before.
+                std::string bytes = (std::string(end) == "\r\n" ? "\n" : "") + text + end + after;
+                SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 40)) + ", " + std::to_string(bytes.size()) + " bytes");
+                std::unique_ptr<char[]> copy(new char[bytes.size()]);
+                std::memcpy(copy.get(), bytes.data(), bytes.size());
+                ULONG readable = ULONG(bytes.size());
+                ULONG got = std::min(readable, LineTextLength + 1);
+                GedLine full = before;
+                GedLine skimmed = before;
+                full.offset = skimmed.offset = 1000;
+                ULONG fullNext = TakeGedLine(full, copy.get(), got, readable, true);
+                ULONG skimmedNext = SkimGedLine(skimmed, copy.get(), got, readable);
+                EXPECT_EQ(skimmedNext, fullNext);
+                EXPECT_EQ(CarriedStateDifference(skimmed, full), "");
+                EXPECT_EQ(LineValue(skimmed, copy.get()), full.value.view());
+                if (!skimmed.skimmed) {
+                    EXPECT_EQ(LineStateDifference(skimmed, full), "");
+                }
+            }
+        }
+    }
+}
+
 TEST_F(LineReaderTest, ReadingLineByLineCostsOneSystemReadPerBuffer)
 {
     std::string bytes;

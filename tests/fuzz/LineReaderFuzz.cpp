@@ -4,7 +4,7 @@
 // line must be what its text parsed on its own gives. Then they are skimmed,
 // each run of plain lines in one call, which must leave the reader as skimming
 // those lines one at a time does, and as taking them in full does for every
-// later line.
+// later line, and the index's skim of each line agrees with its full take.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(CurrentLine.recordId == line.recordId && CurrentLine.tag == line.tag);
             FUZZ_CHECK(CurrentLine.firstWordHasAt == line.firstWordHasAt && CurrentLine.repeated == line.repeated);
             FUZZ_CHECK(CurrentLine.value == line.value || (!everyValue && line.level != 0));
+        }
+        // The skim the index makes of the same line leaves what the full take
+        // leaves for later lines, and the same value; a line it takes in full, all of it.
+        if (everyValue) {
+            GedLine skimmed = before;
+            FUZZ_CHECK(SkimGedLine(skimmed, bytes.get() + position, got, left) == next);
+            FUZZ_CHECK(CarriedStateDifference(skimmed, line).empty());
+            FUZZ_CHECK(LineValue(skimmed, bytes.get() + position) == line.value.view());
+            FUZZ_CHECK(skimmed.skimmed || LineStateDifference(skimmed, line).empty());
         }
         // Every line moves the reader on, and never past what it was given.
         FUZZ_CHECK(next > position && next <= position + got);
