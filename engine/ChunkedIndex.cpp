@@ -160,6 +160,8 @@ struct Chunk {
     std::vector<ULONG> persons;
     std::vector<ULONG> families;
     std::vector<ULONG> others;
+    // The hashes of the ids of its entries, made while each id is at hand.
+    std::vector<ULONG> hashes;
     PersonLabelSearch labelSearch;
     std::vector<LongTag> longTags;
     ChunkEnd end = ChunkEnd::Running;
@@ -222,12 +224,13 @@ bool AddEntry(Chunk& chunk, Scan& scan)
         : tag == "FAM"              ? RecordList::Families
         : tag == "TRLR"             ? RecordList::None
                                     : RecordList::Others;
-    StoreRecordId(*entry, line.recordId.c_str());
+    ULONG hash = StoreRecordId(*entry, line.recordId.c_str());
     if (!ListEntry(chunk, list, number))
         return false;
-    if (list == RecordList::Others && tag == "HEAD")
+    if (list == RecordList::Others && tag == "HEAD") {
         entry->id = "HEAD";
-    else if (list == RecordList::Families || list == RecordList::Others)
+        hash = IdHash("HEAD");
+    } else if (list == RecordList::Families || list == RecordList::Others)
         entry->label = LabelFromId(line.recordId);
     entry->offset = line.offset;
     StoreRecordTag(*entry, tag, chunk.longTags);
@@ -235,6 +238,7 @@ bool AddEntry(Chunk& chunk, Scan& scan)
         AppendToLabel(entry->label, line.value);
     else if (list == RecordList::Persons)
         chunk.labelSearch.Begin(entry->label);
+    chunk.hashes.push_back(hash);
     if (chunk.inPlace)
         AddRecordEntry();
     ++chunk.count;
@@ -532,6 +536,10 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         Forget(scan);
         return ChunkedResult::NotDone;
     }
+    std::vector<const std::vector<ULONG>*> hashes;
+    for (Chunk* chunk : chain)
+        hashes.push_back(&chunk->hashes);
+    KeepEntryHashes(hashes);
 
     // What the sequential pass leaves behind: the reader where the last chunk
     // stopped, with the value of its last line, and the last name formatted.
@@ -576,4 +584,6 @@ void IndexInOneChunk(bool (*stopRequested)())
     LongRecordTags.insert(LongRecordTags.end(), chunk.longTags.begin(), chunk.longTags.end());
     if (chunk.labelSearch.formatted)
         FormattedName = chunk.labelSearch.lastFormatted;
+    if (chunk.end != ChunkEnd::Stopped)
+        KeepEntryHashes({ &chunk.hashes });
 }

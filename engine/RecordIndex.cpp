@@ -531,6 +531,8 @@ struct KeptEntryHashes {
     ULONG count = 0;
 };
 KeptEntryHashes EntryHashes;
+// The hashes the indexing made as it made the entries, until the lookups take them.
+KeptEntryHashes ScanHashes;
 
 } // namespace
 
@@ -555,6 +557,7 @@ void RenewIndexTables(ULONG fileSize)
     FamilyIdLookup = IdLookup {};
     OtherIdLookup = IdLookup {};
     EntryHashes = KeptEntryHashes {};
+    ScanHashes = KeptEntryHashes {};
     std::vector<LongTag>().swap(LongRecordTags);
 }
 
@@ -568,6 +571,7 @@ void ReleaseIndexTables()
     FamilyIdLookup = IdLookup {};
     OtherIdLookup = IdLookup {};
     EntryHashes = KeptEntryHashes {};
+    ScanHashes = KeptEntryHashes {};
     std::vector<LongTag>().swap(LongRecordTags);
 }
 
@@ -696,7 +700,29 @@ void ForgetIndexTables(ULONG touched)
     }
     RecordTableCount = PersonIndexCount = FamilyIndexCount = OtherIndexCount = 0;
     EntryHashes = KeptEntryHashes {};
+    ScanHashes = KeptEntryHashes {};
     LongRecordTags.clear();
+}
+
+void KeepEntryHashes(const std::vector<const std::vector<ULONG>*>& pieces)
+{
+    ScanHashes = KeptEntryHashes {};
+    std::size_t count = 0;
+    for (const std::vector<ULONG>* piece : pieces)
+        count += piece->size();
+    if (count != RecordTableCount)
+        return;
+    std::unique_ptr<ULONG[], FreeBlock> hashes(
+        static_cast<ULONG*>(std::malloc(std::max<std::size_t>(count, 1) * sizeof(ULONG))));
+    if (!hashes)
+        return;
+    ULONG* out = hashes.get();
+    for (const std::vector<ULONG>* piece : pieces) {
+        if (!piece->empty())
+            std::memcpy(out, piece->data(), piece->size() * sizeof(ULONG));
+        out += piece->size();
+    }
+    ScanHashes = KeptEntryHashes { std::move(hashes), RecordTableCount };
 }
 
 bool BuildFamilyAndOtherLookups(StopCheck stop)
@@ -705,8 +731,11 @@ bool BuildFamilyAndOtherLookups(StopCheck stop)
     // the list is walked, also when this is stopped.
     PersonIdLookup = IdLookup {};
     EntryHashes = KeptEntryHashes {};
-    std::unique_ptr<ULONG[], FreeBlock> hashes
-        = HashEveryEntry(RecordTableCount >= ManyIds ? IndexThreadCount() : 1, stop);
+    KeptEntryHashes made = std::exchange(ScanHashes, KeptEntryHashes {});
+    std::unique_ptr<ULONG[], FreeBlock> hashes = made.count == RecordTableCount ? std::move(made.hashes)
+                                                                                : nullptr;
+    if (!hashes)
+        hashes = HashEveryEntry(RecordTableCount >= ManyIds ? IndexThreadCount() : 1, stop);
     if (!hashes)
         return false;
     bool built = BuildLookup(FamilyIdLookup, FamilyIndex, FamilyIndexCount, hashes.get(), false, stop)
@@ -816,6 +845,7 @@ void SetIndexAside(SavedIndex& saved)
     FamilyIdLookup = IdLookup {};
     OtherIdLookup = IdLookup {};
     EntryHashes = KeptEntryHashes {};
+    ScanHashes = KeptEntryHashes {};
     std::vector<LongTag>().swap(LongRecordTags);
 }
 
@@ -847,7 +877,7 @@ void ReleaseSavedIndex(SavedIndex& saved)
     saved = SavedIndex {};
 }
 
-void StoreRecordId(IndexEntry& entry, const char* recordId)
+ULONG StoreRecordId(IndexEntry& entry, const char* recordId)
 {
     std::uint64_t words[3];
     std::memcpy(words, recordId, sizeof words);
@@ -857,6 +887,7 @@ void StoreRecordId(IndexEntry& entry, const char* recordId)
     // Cut where every id is cut.
     words[2] &= ~(std::uint64_t(0xFF) << 56);
     std::memcpy(entry.id.data(), words, sizeof words);
+    return HashIdBytes(entry.id.c_str());
 }
 
 void StoreRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>& longTags)

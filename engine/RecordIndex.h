@@ -30,9 +30,10 @@ struct LongTag {
 // In file order, as the entries are.
 extern std::vector<LongTag> LongRecordTags;
 // Puts a record's id, from a field of at least 24 bytes, into its entry, cut at
-// IdLength with zeros after it. The entry's id field reads as zeros before, as
-// every new entry does, so this leaves what copying the id would.
-void StoreRecordId(IndexEntry& entry, const char* recordId);
+// IdLength with zeros after it, and returns its hash (IdHash). The entry's id
+// field reads as zeros before, as every new entry does, so this leaves what
+// copying the id would.
+ULONG StoreRecordId(IndexEntry& entry, const char* recordId);
 // Puts a record's tag into its entry, whose offset is set; a longer one also
 // goes into longTags.
 void StoreRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>& longTags);
@@ -135,6 +136,12 @@ bool BuildIdLookups(StopCheck stop = nullptr);
 // runs after them (never beside them) on the same table; without them it
 // hashes the ids itself.
 bool BuildFamilyAndOtherLookups(StopCheck stop = nullptr);
+// Keeps the hashes of the ids of the entries [0, RecordTableCount), made as the
+// entries were and given in pieces in entry order, for the next
+// BuildFamilyAndOtherLookups to take instead of reading every entry again.
+// Nothing is kept when the pieces do not add up to the table or memory is
+// refused: the lookups then hash the ids themselves.
+void KeepEntryHashes(const std::vector<const std::vector<ULONG>*>& pieces);
 bool BuildPersonLookup(StopCheck stop = nullptr);
 
 class IndexMatches {

@@ -362,6 +362,41 @@ TEST_F(RecordIndexTest, IdsAreReadUpToTheirEnd)
         EXPECT_TRUE(MatchPositions(PersonMatches(key)).empty()) << key;
 }
 
+// An id stored from the reader's field, whatever lies after its end there, is
+// cut as every id is, with zeros after it, and hashed as a key is; the lookups
+// take the hashes kept as the entries were made only when they cover the table.
+TEST_F(RecordIndexTest, IdsStoredWithTheirHashesAreLookedUpAsTheyAreStored)
+{
+    const std::vector<std::string> ids = { "", "@", "@I123@", "@I1234567@", "@I123456789012@",
+        "@I1234567890123@", std::string(22, 'y'), std::string(23, 'x'), std::string(24, 'z'), std::string(40, 'w') };
+    for (bool covering : { true, false }) {
+        SCOPED_TRACE(covering ? "hashes of every entry kept" : "hashes of too few entries kept");
+        RenewIndexTables(100000);
+        std::vector<ULONG> hashes;
+        for (const std::string& id : ids) {
+            FixedText<256> field(std::string(100, '#'));
+            field = id;
+            IndexEntry* entry = NextRecordEntry();
+            ASSERT_NE(entry, nullptr);
+            hashes.push_back(StoreRecordId(*entry, field.c_str()));
+            std::string cut = id.substr(0, IdLength);
+            EXPECT_EQ(hashes.back(), IdHash(cut)) << id;
+            EXPECT_EQ(std::string(entry->id.c_str(), sizeof(IdText)), cut + std::string(sizeof(IdText) - cut.size(), '\0'));
+            ASSERT_TRUE(AddPersonNumber(RecordTableCount));
+            AddRecordEntry();
+        }
+        if (!covering)
+            hashes.pop_back();
+        KeepEntryHashes({ &hashes });
+        ASSERT_TRUE(BuildIdLookups());
+        for (const std::string& id : ids) {
+            std::string cut = id.substr(0, IdLength);
+            EXPECT_EQ(MatchPositions(PersonMatches(cut)), WalkPositions(PersonIndex, PersonIndexCount, cut)) << id;
+            EXPECT_FALSE(MatchPositions(PersonMatches(cut)).empty()) << id;
+        }
+    }
+}
+
 // The person lookup takes the ids' hashes that the family and other lookups
 // made, after the sort has put the persons in another order; a table renewed
 // since, even one of the same size, has its own ids hashed.
