@@ -83,10 +83,94 @@ bool HasControlCharacter(std::string_view text)
     return false;
 }
 
+// Sixteen bytes looked at together; a comparison gives 0xFF for each byte that matches.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+
+// One bit for each byte of sixteen compared whose top bit is set, the first byte lowest.
+inline std::uint64_t MatchBits(Bytes16 matches)
+{
+    constexpr std::uint64_t Highs = 0x8080808080808080ull;
+    constexpr std::uint64_t Gather = 0x0102040810204080ull;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &matches, 16);
+    return (((halves[0] & Highs) >> 7) * Gather >> 56) | ((((halves[1] & Highs) >> 7) * Gather >> 56) << 8);
+}
+
+// Writes the joined name, used bytes of it, into the label with zeros after
+// its cut: the label's 40 bytes at most, never half a character.
+void StoreJoinedName(const char* joined, std::size_t used, LabelText& label)
+{
+    std::size_t cut = WholeCharacters(std::string_view(joined, used), LabelLength, LabelEncoding);
+    std::memcpy(label.data(), joined, LabelText::Capacity + 1);
+    std::memset(label.data() + cut, 0, LabelText::Capacity + 1 - cut);
+}
+
+// FormatNameInto for a name of fewer than 64 bytes without a control
+// character, nearly every one: its slashes and underscores are found in one
+// look at its bytes, and its parts copied in pieces of a fixed size. False,
+// with the label untouched, for any other name.
+bool FormatShortNameInto(std::string_view nameValue, LabelText& label)
+{
+    std::size_t size = nameValue.size();
+    if (size >= 64)
+        return false;
+    // The name and zeros after it, room for a copy of 64 bytes from any place in it.
+    char name[128] = {};
+    if (size > 0)
+        std::memcpy(name, nameValue.data(), size);
+    std::uint64_t slashes = 0;
+    std::uint64_t controls = 0;
+    for (std::size_t k = 0; k < 64; k += 16) {
+        Bytes16 v;
+        std::memcpy(&v, name + k, 16);
+        slashes |= MatchBits(Bytes16(v == '/')) << k;
+        controls |= MatchBits(Bytes16(v < 0x20) | Bytes16(v == 0x7F)) << k;
+        // Underscores become blanks here rather than in the joined name: the
+        // comma and the question mark added there are neither.
+        v ^= Bytes16(v == '_') & ('_' ^ ' ');
+        std::memcpy(name + k, &v, 16);
+    }
+    std::uint64_t inside = (std::uint64_t(1) << size) - 1;
+    if (controls & inside)
+        return false;
+    // A token ends at a slash or at the name's end.
+    std::uint64_t stops = slashes | ~inside;
+    std::uint64_t letters = ~slashes & inside;
+    const char* given = name;
+    std::size_t givenSize = 0;
+    const char* surname = "?";
+    std::size_t surnameSize = 1;
+    if (letters) {
+        std::size_t start = std::size_t(__builtin_ctzll(letters));
+        std::size_t end = std::size_t(__builtin_ctzll(stops & (~std::uint64_t(0) << start)));
+        given = name + start;
+        givenSize = end - start;
+        std::uint64_t later = letters & (~std::uint64_t(0) << end);
+        if (later) {
+            start = std::size_t(__builtin_ctzll(later));
+            end = std::size_t(__builtin_ctzll(stops & (~std::uint64_t(0) << start)));
+            surname = name + start;
+            surnameSize = end - start;
+        }
+    }
+    char joined[160];
+    if (surnameSize == 1 && *surname == '?')
+        joined[0] = '?';
+    else
+        std::memcpy(joined, surname, 64);
+    std::memcpy(joined + surnameSize, ", ", 2);
+    std::memcpy(joined + surnameSize + 2, given, 64);
+    std::size_t used = std::min(surnameSize + 2 + givenSize, LabelLength + 4);
+    StoreJoinedName(joined, used, label);
+    return true;
+}
+
 } // namespace
 
 void FormatNameInto(std::string_view nameValue, LabelText& label)
 {
+    if (FormatShortNameInto(nameValue, label))
+        return;
     nameValue = nameValue.substr(0, 255);
     // Nearly every value holds no control character and is read where it lies.
     char filtered[256];
@@ -138,10 +222,7 @@ void FormatNameInto(std::string_view nameValue, LabelText& label)
     // Written straight into the label, every one of its bytes, as a copy of a
     // label would write them: a name that fits is its bytes and the zeros after
     // them; a longer one is cut and zeros written over the rest.
-    std::size_t cut = WholeCharacters(std::string_view(joined, used), LabelLength, LabelEncoding);
-    std::memcpy(label.data(), joined, LabelText::Capacity + 1);
-    if (cut < used)
-        std::memset(label.data() + cut, 0, LabelText::Capacity + 1 - cut);
+    StoreJoinedName(joined, used, label);
 }
 
 LabelText FormatNameText(std::string_view nameValue)

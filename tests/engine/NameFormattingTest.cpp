@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -104,6 +105,50 @@ TEST_F(NameFormattingTest, WritesEveryByteOfTheLabel)
         EXPECT_EQ(label.view(), c.label) << c.name;
         for (std::size_t i = c.label.size(); i <= LabelText::Capacity; ++i)
             EXPECT_EQ(label[i], '\0') << c.name << " " << i;
+    }
+}
+
+// The label as the rule reads, step by step, for names of single-byte letters.
+std::string LabelByTheRule(const std::string& name)
+{
+    std::string filtered;
+    for (unsigned char c : name) {
+        if (c >= 0x20 && c != 0x7F)
+            filtered += char(c);
+    }
+    std::vector<std::string> tokens;
+    for (std::size_t at = 0; at < filtered.size();) {
+        std::size_t end = std::min(filtered.find('/', at), filtered.size());
+        if (end > at)
+            tokens.push_back(filtered.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string joined = (tokens.size() >= 2 ? tokens[1] : "?") + ", " + (tokens.empty() ? "" : tokens[0]);
+    for (char& c : joined)
+        c = c == '_' ? ' ' : c;
+    return joined.substr(0, 40);
+}
+
+// Names about as long as the ones formatted in one look at their bytes, with
+// their slashes, underscores and control characters anywhere in them.
+TEST_F(NameFormattingTest, NamesOfEveryLengthAndShapeFollowTheRule)
+{
+    for (std::size_t length = 0; length <= 70; ++length) {
+        const std::string shapes[] = { std::string(length, 'g'), "/" + std::string(length, 's') + "/",
+            std::string(length / 2, 'g') + " /" + std::string(length - length / 2, 's') + "/ Jr",
+            "//" + std::string(length, '_') + "//x/", std::string(length, 'a') + "/",
+            std::string(length / 3, 'g') + "/" + std::string(length / 3, 's') + "/" + std::string(length / 3, 't'),
+            std::string(length, 'g') + "\x01/b/", "/" + std::string(length, 's') + "\x7F/g" };
+        for (const std::string& name : shapes) {
+            LabelText label;
+            std::memset(label.data(), 'x', LabelText::Capacity + 1);
+            FormatNameInto(name, label);
+            std::string expected = LabelByTheRule(name);
+            EXPECT_EQ(label.view(), expected) << name;
+            EXPECT_EQ(std::string(label.c_str(), LabelText::Capacity + 1),
+                expected + std::string(LabelText::Capacity + 1 - expected.size(), '\0'))
+                << name;
+        }
     }
 }
 
