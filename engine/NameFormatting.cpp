@@ -10,6 +10,10 @@
 
 #include "engine/TextDecoding.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 LabelText FormattedName;
 
 namespace {
@@ -89,11 +93,15 @@ typedef unsigned char Bytes16 __attribute__((vector_size(16)));
 // One bit for each byte of sixteen compared whose top bit is set, the first byte lowest.
 inline std::uint64_t MatchBits(Bytes16 matches)
 {
+#if defined(__SSE2__)
+    return unsigned(_mm_movemask_epi8(reinterpret_cast<__m128i>(matches)));
+#else
     constexpr std::uint64_t Highs = 0x8080808080808080ull;
     constexpr std::uint64_t Gather = 0x0102040810204080ull;
     std::uint64_t halves[2];
     std::memcpy(halves, &matches, 16);
     return (((halves[0] & Highs) >> 7) * Gather >> 56) | ((((halves[1] & Highs) >> 7) * Gather >> 56) << 8);
+#endif
 }
 
 // Writes the joined name, used bytes of it, into the label with zeros after
