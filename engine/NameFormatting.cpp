@@ -104,13 +104,23 @@ inline std::uint64_t MatchBits(Bytes16 matches)
 #endif
 }
 
-// Writes the joined name, used bytes of it, into the label with zeros after
-// its cut: the label's 40 bytes at most, never half a character.
+// Writes the joined name, used bytes of it among the 48 at joined, into the
+// label with zeros after its cut: the label's 40 bytes at most, never half a
+// character. Every byte of the label is written in pieces of a fixed size,
+// which a copy of the label reads back at once.
 void StoreJoinedName(const char* joined, std::size_t used, LabelText& label)
 {
-    std::size_t cut = WholeCharacters(std::string_view(joined, used), LabelLength, LabelEncoding);
-    std::memcpy(label.data(), joined, LabelText::Capacity + 1);
-    std::memset(label.data() + cut, 0, LabelText::Capacity + 1 - cut);
+    unsigned char cut = static_cast<unsigned char>(
+        WholeCharacters(std::string_view(joined, used), LabelLength, LabelEncoding));
+    const Bytes16 places = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+    char bytes[48];
+    for (unsigned char k = 0; k < 48; k += 16) {
+        Bytes16 v;
+        std::memcpy(&v, joined + k, 16);
+        v &= Bytes16(Bytes16(places + k) < cut);
+        std::memcpy(bytes + k, &v, 16);
+    }
+    std::memcpy(label.data(), bytes, LabelText::Capacity + 1);
 }
 
 // FormatNameInto for a name of fewer than 64 bytes without a control
@@ -214,7 +224,7 @@ void FormatNameInto(std::string_view nameValue, LabelText& label)
     // see whether the character at the 40th byte ends there. The bytes after
     // the joined ones stay zeros.
     constexpr std::size_t Seen = LabelLength + 4;
-    char joined[Seen] = {};
+    char joined[48] = {};
     std::size_t used = 0;
     for (std::string_view part : { surname, std::string_view(", "), given }) {
         std::size_t length = std::min(part.size(), Seen - used);

@@ -153,7 +153,22 @@ inline std::uint64_t BytesBeforeZero(std::uint64_t word, std::uint64_t& kept)
 
 // The hash of the id in the 24 bytes at id, a word at a time: whatever follows
 // its terminator does not count, so an entry's id and a key hash alike.
-inline ULONG HashIdBytes(const char* id)
+inline ULONG HashIdWords(std::uint64_t first, std::uint64_t second, std::uint64_t third)
+{
+    std::uint64_t hash = (first + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+    hash = (hash ^ (hash >> 31) ^ second) * 0x94D049BB133111EBull;
+    hash = (hash ^ (hash >> 29) ^ third) * 0xBF58476D1CE4E5B9ull;
+    return ULONG(hash >> 32);
+}
+
+// The words of the id in the 24 bytes at id, each as BytesBeforeZero leaves it.
+struct IdWords {
+    std::uint64_t first;
+    std::uint64_t second;
+    std::uint64_t third;
+};
+static_assert(sizeof(IdWords) == sizeof(IdText), "an id's words fill its field");
+inline IdWords ReadIdWords(const char* id)
 {
     std::uint64_t words[3];
     std::memcpy(words, id, sizeof words);
@@ -161,10 +176,13 @@ inline ULONG HashIdBytes(const char* id)
     std::uint64_t first = BytesBeforeZero(words[0], kept);
     std::uint64_t second = BytesBeforeZero(words[1], kept);
     std::uint64_t third = BytesBeforeZero(words[2], kept);
-    std::uint64_t hash = (first + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
-    hash = (hash ^ (hash >> 31) ^ second) * 0x94D049BB133111EBull;
-    hash = (hash ^ (hash >> 29) ^ third) * 0xBF58476D1CE4E5B9ull;
-    return ULONG(hash >> 32);
+    return { first, second, third };
+}
+
+inline ULONG HashIdBytes(const char* id)
+{
+    IdWords words = ReadIdWords(id);
+    return HashIdWords(words.first, words.second, words.third);
 }
 static_assert(sizeof(IdText) == 24, "an id is hashed as three words");
 
@@ -879,15 +897,11 @@ void ReleaseSavedIndex(SavedIndex& saved)
 
 ULONG StoreRecordId(IndexEntry& entry, const char* recordId)
 {
-    std::uint64_t words[3];
-    std::memcpy(words, recordId, sizeof words);
-    std::uint64_t kept = ~std::uint64_t(0);
-    for (std::uint64_t& word : words)
-        word = BytesBeforeZero(word, kept);
+    IdWords words = ReadIdWords(recordId);
     // Cut where every id is cut.
-    words[2] &= ~(std::uint64_t(0xFF) << 56);
-    std::memcpy(entry.id.data(), words, sizeof words);
-    return HashIdBytes(entry.id.c_str());
+    words.third &= ~(std::uint64_t(0xFF) << 56);
+    std::memcpy(entry.id.data(), &words, sizeof words);
+    return HashIdWords(words.first, words.second, words.third);
 }
 
 void StoreRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>& longTags)
