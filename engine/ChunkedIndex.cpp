@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -160,8 +161,10 @@ struct Chunk {
     std::vector<ULONG> persons;
     std::vector<ULONG> families;
     std::vector<ULONG> others;
-    // The hashes of the ids of its entries, made while each id is at hand.
+    // The hashes of the ids of its entries, made while each id is at hand;
+    // none once memory for them was refused, and the lookups hash the ids then.
     std::vector<ULONG> hashes;
+    bool hashing = true;
     PersonLabelSearch labelSearch;
     std::vector<LongTag> longTags;
     ChunkEnd end = ChunkEnd::Running;
@@ -238,7 +241,14 @@ bool AddEntry(Chunk& chunk, Scan& scan)
         AppendToLabel(entry->label, line.value);
     else if (list == RecordList::Persons)
         chunk.labelSearch.Begin(entry->label);
-    chunk.hashes.push_back(hash);
+    if (chunk.hashing) {
+        try {
+            chunk.hashes.push_back(hash);
+        } catch (const std::bad_alloc&) {
+            chunk.hashing = false;
+            std::vector<ULONG>().swap(chunk.hashes);
+        }
+    }
     if (chunk.inPlace)
         AddRecordEntry();
     ++chunk.count;
