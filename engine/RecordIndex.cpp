@@ -151,8 +151,15 @@ inline std::uint64_t BytesBeforeZero(std::uint64_t word, std::uint64_t& kept)
     return bytes;
 }
 
-// The hash of the id in the 24 bytes at id, a word at a time: whatever follows
-// its terminator does not count, so an entry's id and a key hash alike.
+// The bytes of a word that BytesBeforeZero left, back in the order they lie in memory.
+inline std::uint64_t InMemoryOrder(std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// The hash of an id from its three words as ReadIdWords leaves them.
 inline ULONG HashIdWords(std::uint64_t first, std::uint64_t second, std::uint64_t third)
 {
     std::uint64_t hash = (first + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
@@ -179,6 +186,8 @@ inline IdWords ReadIdWords(const char* id)
     return { first, second, third };
 }
 
+// The hash of the id in the 24 bytes at id, a word at a time: whatever follows
+// its terminator does not count, so an entry's id and a key hash alike.
 inline ULONG HashIdBytes(const char* id)
 {
     IdWords words = ReadIdWords(id);
@@ -898,9 +907,10 @@ void ReleaseSavedIndex(SavedIndex& saved)
 ULONG StoreRecordId(IndexEntry& entry, const char* recordId)
 {
     IdWords words = ReadIdWords(recordId);
-    // Cut where every id is cut.
+    // Cut where every id is cut: its last byte is always the terminator.
     words.third &= ~(std::uint64_t(0xFF) << 56);
-    std::memcpy(entry.id.data(), &words, sizeof words);
+    std::uint64_t stored[3] = { InMemoryOrder(words.first), InMemoryOrder(words.second), InMemoryOrder(words.third) };
+    std::memcpy(entry.id.data(), stored, sizeof stored);
     return HashIdWords(words.first, words.second, words.third);
 }
 
@@ -912,6 +922,7 @@ void StoreRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>&
     std::uint64_t bytes = BytesBeforeZero(word, kept);
     if (kept == 0 && (bytes >> 32) == 0) {
         // The tag ends within the entry's field: it is copied with the zeros after it.
+        bytes = InMemoryOrder(bytes);
         std::memcpy(entry.tag.data(), &bytes, 5);
         return;
     }

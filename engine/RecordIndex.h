@@ -131,8 +131,9 @@ inline bool StopSeen(StopCheck stop, ULONG done)
 // same results.
 bool BuildIdLookups(StopCheck stop = nullptr);
 // The same in two parts: the family and other lookups need not wait for the
-// person sort. They hash the id of every entry, reading the table once in file
-// order, and keep the hashes for the person lookup, which takes them when it
+// person sort. They take the hashes of every entry's id that the indexing kept
+// (KeepEntryHashes), or else hash them, reading the table once in file order,
+// and keep the hashes for the person lookup, which takes them when it
 // runs after them (never beside them) on the same table; without them it
 // hashes the ids itself.
 bool BuildFamilyAndOtherLookups(StopCheck stop = nullptr);
