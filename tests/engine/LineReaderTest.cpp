@@ -587,10 +587,12 @@ TEST_F(LineReaderTest, FirstLinesOfRecordsAndLabelLinesLeaveWhatTheFullTakeLeave
     const GedLine before = CurrentLine;
     for (const std::string& text : lines) {
         for (const char* end : { "\r\n", "\n", "\r", "\n\r" }) {
-            // The line alone, then with lines after it, each in a copy of just its size.
-            for (const std::string& after : { std::string(), "1 SEX M" + std::string(end) + std::string(100, 'x') }) {
+            // The line as the file's last bytes without its end, alone, then with
+            // lines after it, each in a copy of just its size.
+            const std::string tails[] = { "", end, end + ("1 SEX M" + std::string(end)) + std::string(100, 'x') };
+            for (const std::string& tail : tails) {
                 // In CR LF files a text begins with the LF of the line before.
-                std::string bytes = (std::string(end) == "\r\n" ? "\n" : "") + text + end + after;
+                std::string bytes = (std::string(end) == "\r\n" ? "\n" : "") + text + tail;
                 SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 40)) + ", " + std::to_string(bytes.size()) + " bytes");
                 std::unique_ptr<char[]> copy(new char[bytes.size()]);
                 std::memcpy(copy.get(), bytes.data(), bytes.size());
