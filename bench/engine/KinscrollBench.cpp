@@ -314,11 +314,17 @@ double IndexFile(const std::string& path, StepTimes* steps = nullptr)
         return -1;
     }
     StepTimes seen;
+    // The program itself waits for a message, not by looking: every look wakes
+    // this thread, which on one core takes its time from the indexing. Looks
+    // come a 256th of the time so far apart, which keeps what they miss under
+    // half a percent and their number to about 1,400 in a second of indexing.
     while (!IndexingDone.load(std::memory_order_acquire)) {
+        double now = MillisecondsSince(start);
         int step = int(CurrentIndexStep.load(std::memory_order_relaxed));
         if (seen.began[step] < 0)
-            seen.began[step] = MillisecondsSince(start);
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+            seen.began[step] = now;
+        double pause = std::clamp(now / 256, 0.05, 4.0);
+        std::this_thread::sleep_for(std::chrono::microseconds(long(pause * 1000)));
     }
     double elapsed = MillisecondsSince(start);
     seen.ended = elapsed;
