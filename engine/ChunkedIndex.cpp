@@ -354,6 +354,15 @@ bool MoveChunk(const Chunk& chunk, ULONG place, bool committed, StopCheck stop)
     constexpr ULONG Slice = StopInterval;
     if (chunk.count == 0 || chunk.start == place)
         return true;
+    // Below its old place, the new one is filled by moving pages rather than
+    // their bytes: no page is faulted in twice.
+    if (committed && place + chunk.count <= chunk.start) {
+        if (StopSeen(stop, 0))
+            return false;
+        MoveRecordEntries(place, chunk.start, chunk.count);
+        DecommitRecordEntries(chunk.start, chunk.count);
+        return true;
+    }
     ULONG freed = chunk.start;
     for (ULONG done = 0; done < chunk.count; done += Slice) {
         if (StopSeen(stop, done))

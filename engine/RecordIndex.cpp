@@ -675,6 +675,31 @@ void DecommitRecordEntries(ULONG first, ULONG count)
         Records, std::size_t(first) * sizeof(IndexEntry), (std::size_t(first) + count) * sizeof(IndexEntry));
 }
 
+void MoveRecordEntries(ULONG to, ULONG from, ULONG count)
+{
+    char* base = reinterpret_cast<char*>(RecordTable);
+    std::size_t source = std::size_t(from) * sizeof(IndexEntry);
+    std::size_t target = std::size_t(to) * sizeof(IndexEntry);
+    std::size_t length = std::size_t(count) * sizeof(IndexEntry);
+    std::size_t shift = source - target;
+    // The pages move by the whole pages of the shift, and the bytes they carry
+    // are then copied down by the rest of it, inside those pages. Only pages of
+    // the old place that hold these entries alone move, and only onto pages of
+    // the new place that will hold these entries alone.
+    std::size_t pagesShift = shift / PageSize * PageSize;
+    std::size_t first = (source + PageSize - 1) / PageSize * PageSize;
+    std::size_t last = std::min((source + length) / PageSize * PageSize,
+        (target + length) / PageSize * PageSize + pagesShift);
+    if (last > first && pagesShift >= last - first
+        && DosMovePages(base + first - pagesShift, base + first, last - first) == NO_ERROR) {
+        std::memmove(base + target, base + source, first - source);
+        std::memmove(base + first - shift, base + first - pagesShift, last - first);
+        std::memmove(base + last - shift, base + last, source + length - last);
+        return;
+    }
+    std::memmove(base + target, base + source, length);
+}
+
 bool SettleRecordTable(ULONG count, ULONG touched)
 {
     TableStorage& table = Tables[Records];

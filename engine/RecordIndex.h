@@ -76,6 +76,11 @@ ULONG RecordTableRoom();
 bool CommitRecordEntries(ULONG first, ULONG count);
 // Decommits the whole pages of entries [first, first + count), so that they read as zeros.
 void DecommitRecordEntries(ULONG first, ULONG count);
+// Moves the entries [from, from + count) down to [to, to + count), a place that
+// ends at or before from, both committed. The whole pages of the old place move
+// without being copied and leave zeros behind; the bytes that share a page with
+// other entries are copied, so that threads may move entries beside each other.
+void MoveRecordEntries(ULONG to, ULONG from, ULONG count);
 // With the entries [0, count) in place and nothing of the table in use beyond
 // entry touched: leaves committed what adding count entries one by one leaves,
 // with zeros after them, and sets RecordTableCount.

@@ -65,6 +65,43 @@ std::uint32_t DosSetMem(void* address, std::size_t size, std::uint32_t flags)
     return NO_ERROR;
 }
 
+namespace {
+
+// Whether [address, address + size) lies inside one reserved object.
+bool InsideOneObject(std::uintptr_t start, std::size_t size)
+{
+    std::lock_guard<std::mutex> hold(ObjectsLock);
+    auto object = Objects.upper_bound(start);
+    if (object == Objects.begin())
+        return false;
+    --object;
+    return start + size >= start && start + size <= object->first + object->second;
+}
+
+} // namespace
+
+std::uint32_t DosMovePages(void* to, void* from, std::size_t size)
+{
+    auto target = reinterpret_cast<std::uintptr_t>(to);
+    auto source = reinterpret_cast<std::uintptr_t>(from);
+    if (size == 0 || size % PageSize != 0 || target % PageSize != 0 || source % PageSize != 0
+        || (target < source + size && source < target + size))
+        return ERROR_INVALID_PARAMETER;
+    if (!InsideOneObject(target, size) || !InsideOneObject(source, size))
+        return ERROR_INVALID_ADDRESS;
+    // The page tables move; the source keeps its place in the reservation, empty.
+    void* moved = ::mremap(from, size, size, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to);
+    if (moved == to)
+        return NO_ERROR;
+    // A failed move may have taken the target out of the reservation already:
+    // it is mapped again, committed, unless it is still there.
+    void* again = ::mmap(to, size, PROT_READ | PROT_WRITE,
+        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+    if (again != MAP_FAILED && again != to)
+        ::munmap(again, size);
+    return ERROR_NOT_ENOUGH_MEMORY;
+}
+
 std::uint32_t DosFreeMem(void* base)
 {
     auto start = reinterpret_cast<std::uintptr_t>(base);

@@ -38,6 +38,43 @@ TEST(DosMemoryTest, CommitsOnlyInsideTheReservation)
     DosFreeMem(base);
 }
 
+// Pages moved without copying hold their bytes in their new place; the old
+// place stays committed and reads as zeros, and the pages beside both keep theirs.
+TEST(DosMemoryTest, MovedPagesTakeTheirBytesAlongAndLeaveZeros)
+{
+    void* base = nullptr;
+    ASSERT_EQ(DosAllocMem(&base, 16 * PageSize, PAG_READ | PAG_WRITE), NO_ERROR);
+    ASSERT_EQ(DosSetMem(base, 16 * PageSize, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+    auto* bytes = static_cast<unsigned char*>(base);
+    for (std::size_t i = 0; i < 16 * PageSize; ++i)
+        bytes[i] = static_cast<unsigned char>(i / PageSize + 1);
+    ASSERT_EQ(DosMovePages(bytes + 2 * PageSize, bytes + 9 * PageSize, 3 * PageSize), NO_ERROR);
+    struct PageCase {
+        std::size_t page;
+        unsigned char holds;
+    };
+    for (PageCase page : { PageCase { 1, 2 }, PageCase { 2, 10 }, PageCase { 4, 12 }, PageCase { 5, 6 },
+             PageCase { 8, 9 }, PageCase { 9, 0 }, PageCase { 11, 0 }, PageCase { 12, 13 } }) {
+        const unsigned char* at = bytes + page.page * PageSize;
+        EXPECT_EQ(std::count(at, at + PageSize, page.holds), long(PageSize)) << page.page;
+    }
+    bytes[10 * PageSize] = 7;
+    EXPECT_EQ(bytes[10 * PageSize], 7);
+    struct RefusedCase {
+        std::size_t to;
+        std::size_t from;
+        std::size_t size;
+        std::uint32_t result;
+    };
+    for (RefusedCase refused : { RefusedCase { 0, 2 * PageSize, 3 * PageSize, ERROR_INVALID_PARAMETER },
+             RefusedCase { 1, 8 * PageSize, PageSize, ERROR_INVALID_PARAMETER },
+             RefusedCase { 0, 8 * PageSize, PageSize + 1, ERROR_INVALID_PARAMETER },
+             RefusedCase { 0, 15 * PageSize, 2 * PageSize, ERROR_INVALID_ADDRESS } })
+        EXPECT_EQ(DosMovePages(bytes + refused.to, bytes + refused.from, refused.size), refused.result);
+    EXPECT_EQ(bytes[0], 1);
+    DosFreeMem(base);
+}
+
 TEST(DosMemoryDeathTest, AWritePastTheCommittedPartFaults)
 {
     void* base = nullptr;
