@@ -394,6 +394,31 @@ bool MoveChunksInTurn(const std::vector<Chunk*>& chain, const std::vector<ULONG>
     return true;
 }
 
+// Does work(k) for every k below count on up to threads threads, this one
+// among them; false when any of them returned false.
+template <typename Work> bool EachOnThreads(std::size_t count, unsigned threads, const Work& work)
+{
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<bool> failed { false };
+    auto share = [&] {
+        for (std::size_t k = next++; k < count; k = next++) {
+            if (!work(k))
+                failed = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads && t < count; ++t)
+            helpers.emplace_back(share);
+    } catch (const std::system_error&) {
+        // Fewer threads do the same work.
+    }
+    share();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return !failed;
+}
+
 // All chunks side by side on the scan's threads, when every new place lies
 // below the old place of the second chunk, where the first old place that
 // moves begins. The new places are committed in one piece beforehand.
@@ -402,24 +427,39 @@ bool MoveChunksAtOnce(
 {
     if (!CommitRecordEntries(0, places.back() + chain.back()->count))
         return false;
-    std::atomic<std::size_t> next { 0 };
-    std::atomic<bool> stopped { false };
-    auto move = [&] {
-        for (std::size_t k = next++; k < chain.size(); k = next++) {
-            if (!MoveChunk(*chain[k], places[k], true, stop))
-                stopped = true;
+    return EachOnThreads(chain.size(), threads, [&](std::size_t k) { return MoveChunk(*chain[k], places[k], true, stop); });
+}
+
+// The chunks' numbers on the three lists, each raised by the number of the
+// chunk's first entry, written side by side on the scan's threads where the
+// lists have grown to hold them.
+bool ListChunkEntries(const std::vector<Chunk*>& chain, const std::vector<ULONG>& places, unsigned threads)
+{
+    std::vector<ULONG> at[3];
+    ULONG totals[3] = {};
+    for (const Chunk* chunk : chain) {
+        const std::vector<ULONG>* lists[3] = { &chunk->persons, &chunk->families, &chunk->others };
+        for (int list = 0; list < 3; ++list) {
+            at[list].push_back(totals[list]);
+            totals[list] += ULONG(lists[list]->size());
         }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (unsigned t = 1; t < threads && t < chain.size(); ++t)
-            helpers.emplace_back(move);
-    } catch (const std::system_error&) {
     }
-    move();
-    for (std::thread& helper : helpers)
-        helper.join();
-    return !stopped;
+    ULONG* numbers[3] = {};
+    for (int list = 0; list < 3; ++list) {
+        numbers[list] = GrowEntryNumbers(list + 1, totals[list]);
+        if (!numbers[list])
+            return false;
+    }
+    return EachOnThreads(chain.size(), threads, [&](std::size_t k) {
+        const Chunk& chunk = *chain[k];
+        const std::vector<ULONG>* lists[3] = { &chunk.persons, &chunk.families, &chunk.others };
+        for (int list = 0; list < 3; ++list) {
+            ULONG* into = numbers[list] + at[list][k];
+            for (ULONG number : *lists[list])
+                *into++ = number + places[k];
+        }
+        return true;
+    });
 }
 
 void Forget(Scan& scan)
@@ -540,17 +580,9 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
     ULONG touched = 0;
     for (const auto& chunk : scan.chunks)
         touched = std::max(touched, chunk->committed);
-    ULONG base = 0;
-    bool appended = SettleRecordTable(placed, touched);
-    for (Chunk* chunk : chain) {
-        if (!appended)
-            break;
-        appended = AppendEntryNumbers(1, chunk->persons.data(), ULONG(chunk->persons.size()), base)
-            && AppendEntryNumbers(2, chunk->families.data(), ULONG(chunk->families.size()), base)
-            && AppendEntryNumbers(3, chunk->others.data(), ULONG(chunk->others.size()), base);
-        base += chunk->count;
+    bool appended = SettleRecordTable(placed, touched) && ListChunkEntries(chain, places, threads);
+    for (Chunk* chunk : chain)
         LongRecordTags.insert(LongRecordTags.end(), chunk->longTags.begin(), chunk->longTags.end());
-    }
     if (!appended) {
         Forget(scan);
         return ChunkedResult::NotDone;

@@ -721,23 +721,22 @@ bool SettleRecordTable(ULONG count, ULONG touched)
     return true;
 }
 
-bool AppendEntryNumbers(int list, const ULONG* numbers, ULONG count, ULONG base)
+ULONG* GrowEntryNumbers(int list, ULONG count)
 {
     TableNumber number = list == 1 ? Persons : list == 2 ? Families : Others;
     ULONG& listCount = list == 1 ? PersonIndexCount : list == 2 ? FamilyIndexCount : OtherIndexCount;
     TableStorage& table = Tables[number];
-    ULONG* items = static_cast<ULONG*>(table.base);
     std::size_t total = std::size_t(listCount) + count;
     // As adding them one by one leaves it: committed beyond the last number.
     std::size_t committed = CommittedBeyond(table, total * sizeof(ULONG));
     if (committed == 0 || !CommitBytes(number, 0, committed))
-        return false;
-    for (ULONG i = 0; i < count; ++i)
-        items[listCount + i] = numbers[i] + base;
+        return nullptr;
+    ULONG* items = static_cast<ULONG*>(table.base) + listCount;
     listCount = ULONG(total);
     table.committedPages = std::max(table.committedPages, ULONG(committed / PageSize));
-    return true;
+    return items;
 }
+
 
 void ForgetIndexTables(ULONG touched)
 {

@@ -85,9 +85,10 @@ void MoveRecordEntries(ULONG to, ULONG from, ULONG count);
 // entry touched: leaves committed what adding count entries one by one leaves,
 // with zeros after them, and sets RecordTableCount.
 bool SettleRecordTable(ULONG count, ULONG touched);
-// Appends the numbers, each raised by base, to the list of persons (1),
-// families (2) or others (3), committing as adding them one by one would.
-bool AppendEntryNumbers(int list, const ULONG* numbers, ULONG count, ULONG base);
+// Raises the count of the list of persons (1), families (2) or others (3) by
+// count, committing as adding that many numbers one by one would, and returns
+// where those numbers go, for the caller to write; nullptr when refused.
+ULONG* GrowEntryNumbers(int list, ULONG count);
 // Back to the state RenewIndexTables leaves, the entries up to touched forgotten.
 void ForgetIndexTables(ULONG touched);
 

@@ -67,6 +67,34 @@ TEST_F(RecordIndexTest, TablesGrowInStepsAsTheyFill)
     EXPECT_TRUE(WinRecordedMessageBoxes().empty());
 }
 
+// A list grown by many numbers at once holds them where it says, after the
+// numbers added before, and goes on growing one number at a time after them.
+TEST_F(RecordIndexTest, ListsGrownAtOnceHoldTheirNumbersAndGrowOn)
+{
+    struct GrowCase {
+        ULONG before;
+        ULONG grown;
+    };
+    for (GrowCase grow : { GrowCase { 0, 0 }, GrowCase { 0, 1 }, GrowCase { 3, 1024 }, GrowCase { 1023, 1 },
+             GrowCase { 5, 300000 } }) {
+        SCOPED_TRACE(std::to_string(grow.before) + " then " + std::to_string(grow.grown));
+        RenewIndexTables(1000000);
+        for (ULONG n = 0; n < grow.before; ++n)
+            ASSERT_TRUE(AddFamilyNumber(n));
+        ULONG* numbers = GrowEntryNumbers(2, grow.grown);
+        ASSERT_NE(numbers, nullptr);
+        EXPECT_EQ(numbers, FamilyIndex + grow.before);
+        for (ULONG n = 0; n < grow.grown; ++n)
+            numbers[n] = grow.before + n;
+        EXPECT_EQ(FamilyIndexCount, grow.before + grow.grown);
+        for (ULONG n = 0; n < 5000; ++n)
+            ASSERT_TRUE(AddFamilyNumber(grow.before + grow.grown + n));
+        for (ULONG n = 0; n < FamilyIndexCount; ++n)
+            ASSERT_EQ(FamilyIndex[n], n);
+        EXPECT_EQ(PersonIndexCount + OtherIndexCount, 0u);
+    }
+}
+
 TEST_F(RecordIndexTest, AFullTableStopsWithoutWritingPastItsMemory)
 {
     // The tables grow in steps; the last one ends where the reservation ends, so
