@@ -31,7 +31,7 @@
 #include "engine/RecordIndex.h"
 #include "platform/base/DosFile.h"
 
-ULONG ChunkedIndexMinimumSize = 8u << 20;
+ULONG ChunkedIndexMinimumSize = 1u << 20;
 ULONG ChunkedIndexReadSize = 1u << 20;
 unsigned ChunkedIndexThreads = 0;
 unsigned ChunkedIndexChunksUsed = 0;
@@ -40,10 +40,21 @@ namespace {
 
 // Entries are committed this many at a time.
 constexpr ULONG CommitStep = 65536;
-// How far past a cut the first line that can begin a chunk is looked for.
+// How far past a cut the first line that can begin a chunk is looked for: in a
+// short read first, which nearly always holds one.
 constexpr ULONG SearchSize = 64u << 10;
+constexpr ULONG ShortSearchSize = 4u << 10;
+// Tables of fewer entries are moved and listed on one thread: starting helpers
+// would cost more than they save.
+constexpr ULONG ManyEntries = 65536;
+// A chunk's entries move by pages only when they fill this many: each move of
+// pages holds up every thread of the process a moment.
+constexpr ULONG EntriesToMovePages = 1024;
 // A file is cut into this many chunks for each thread.
 constexpr unsigned ChunksPerThread = 4;
+// A small file is shared among fewer threads, each taking this much of it at
+// least: starting a thread costs about as much as indexing a few thousand lines.
+constexpr ULONG BytesPerThread = 256u << 10;
 constexpr std::uint64_t NoNextChunk = std::uint64_t(1) << 32;
 
 // A reader of its own over the open file, in blocks: the same lines as
@@ -321,12 +332,12 @@ void IndexChunks(Scan& scan, char* buffer)
 
 // The first place at or after cut where a chunk may begin: the start of a line
 // after a CR, or after an LF that has no CR before it, that reads as
-// "0 @id@ TAG"; 0 when there is none near. (In CR LF files a line begins at
-// its LF.)
-ULONG FindChunkStart(ULONG cut, ULONG fileSize, char* window)
+// "0 @id@ TAG"; 0 when there is none in the size bytes from there. (In CR LF
+// files a line begins at its LF.)
+ULONG FindChunkStart(ULONG cut, ULONG fileSize, char* window, ULONG size)
 {
     ULONG got = 0;
-    if (cut < 2 || DosReadAt(GedFile, cut - 2, window, SearchSize, &got) != NO_ERROR)
+    if (cut < 2 || DosReadAt(GedFile, cut - 2, window, size, &got) != NO_ERROR)
         return 0;
     ULONG first = cut - 2;
     for (ULONG i = 2; i < got; ++i) {
@@ -356,7 +367,7 @@ bool MoveChunk(const Chunk& chunk, ULONG place, bool committed, StopCheck stop)
         return true;
     // Below its old place, the new one is filled by moving pages rather than
     // their bytes: no page is faulted in twice.
-    if (committed && place + chunk.count <= chunk.start) {
+    if (committed && place + chunk.count <= chunk.start && chunk.count >= EntriesToMovePages) {
         if (StopSeen(stop, 0))
             return false;
         MoveRecordEntries(place, chunk.start, chunk.count);
@@ -427,7 +438,8 @@ bool MoveChunksAtOnce(
 {
     if (!CommitRecordEntries(0, places.back() + chain.back()->count))
         return false;
-    return EachOnThreads(chain.size(), threads, [&](std::size_t k) { return MoveChunk(*chain[k], places[k], true, stop); });
+    return EachOnThreads(
+        chain.size(), threads, [&](std::size_t k) { return MoveChunk(*chain[k], places[k], true, stop); });
 }
 
 // The chunks' numbers on the three lists, each raised by the number of the
@@ -475,10 +487,13 @@ void Forget(Scan& scan)
 ChunkedResult IndexInChunks(bool (*stopRequested)())
 {
     ULONG fileSize = 0;
-    unsigned threads
-        = ChunkedIndexThreads ? ChunkedIndexThreads : IndexThreadCount();
-    if (DosQueryFileSize(GedFile, &fileSize) != NO_ERROR || fileSize < ChunkedIndexMinimumSize || threads < 2
+    if (DosQueryFileSize(GedFile, &fileSize) != NO_ERROR || fileSize < ChunkedIndexMinimumSize
         || RecordTableRoom() <= fileSize || RecordTableCount != 0)
+        return ChunkedResult::NotDone;
+    unsigned threads = ChunkedIndexThreads
+        ? ChunkedIndexThreads
+        : std::min(IndexThreadCount(), std::max(2u, unsigned(fileSize / BytesPerThread)));
+    if (threads < 2)
         return ChunkedResult::NotDone;
 
     Scan scan;
@@ -494,7 +509,9 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         std::uint64_t cuts = threads * ChunksPerThread;
         for (std::uint64_t k = 1; k < cuts; ++k) {
             ULONG cut = ULONG(fileSize - fileSize * (cuts - k) * (cuts - k) / (cuts * cuts));
-            ULONG start = FindChunkStart(cut, fileSize, window.get());
+            ULONG start = FindChunkStart(cut, fileSize, window.get(), ShortSearchSize);
+            if (start == 0)
+                start = FindChunkStart(cut, fileSize, window.get(), SearchSize);
             if (start > starts.back())
                 starts.push_back(start);
         }
@@ -568,6 +585,8 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
         places.push_back(placed);
         placed += chunk->count;
     }
+    if (placed < ManyEntries)
+        threads = 1;
     bool moved = chain.size() < 2 || placed > chain[1]->start
         ? MoveChunksInTurn(chain, places, stopRequested)
         : MoveChunksAtOnce(chain, places, threads, stopRequested);

@@ -25,7 +25,9 @@ ChunkedResult IndexInChunks(bool (*stopRequested)());
 void IndexInOneChunk(bool (*stopRequested)());
 
 // Files smaller than this are indexed on one thread; a larger one is indexed by
-// this many threads (0: IndexThreadCount()), four chunks for each. Tests lower the first to cut small files, and set the second.
+// this many threads (0: IndexThreadCount(), fewer for a file of a few
+// megabytes), four chunks for each. Tests lower the first to cut small files,
+// and set the second.
 extern ULONG ChunkedIndexMinimumSize;
 // How many bytes each reader reads at a time; at least LineTextLength + 2, so
 // that every read takes a line. Tests lower it to put the ends of reads anywhere.

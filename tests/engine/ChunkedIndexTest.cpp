@@ -93,7 +93,7 @@ protected:
     void SetUp() override { WinClearRecordedMessageBoxes(); }
     void TearDown() override
     {
-        ChunkedIndexMinimumSize = 8u << 20;
+        ChunkedIndexMinimumSize = 1u << 20;
         ChunkedIndexReadSize = 1u << 20;
         ChunkedIndexThreads = 0;
         IndexSkimsLines = true;
@@ -243,6 +243,25 @@ TEST_F(ChunkedIndexTest, AgreesOnGeneratedFilesInEveryLineEndAndCountsItsChunks)
         // A clean file is cut where its records begin, and the chunks meet.
         EXPECT_GE(ExpectSameOutcome(path), 8u);
         EXPECT_EQ(PersonIndexCount, 3000u);
+    }
+}
+
+// Chunks of thousands of entries move into place by whole pages, beside
+// the pages they share with the chunks before and after them.
+TEST_F(ChunkedIndexTest, AgreesWhenChunksMoveByWholePages)
+{
+    GedGenOptions options;
+    options.persons = 12000;
+    GedGenSummary summary;
+    std::string error;
+    std::string path = folder.path + "/gen.ged";
+    ASSERT_TRUE(WriteGedGenFile(options, path, summary, error)) << error;
+    Outcome expected = OneThread(path);
+    for (unsigned threads : { 2u, 3u }) {
+        SCOPED_TRACE(threads);
+        unsigned used = 0;
+        ExpectSame(InChunks(path, threads, used), expected);
+        EXPECT_GE(used, 4 * threads);
     }
 }
 
