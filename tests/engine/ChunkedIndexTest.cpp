@@ -265,6 +265,46 @@ TEST_F(ChunkedIndexTest, AgreesWhenChunksMoveByWholePages)
     }
 }
 
+std::atomic<int> StopsAsked { 0 };
+bool CountStops()
+{
+    ++StopsAsked;
+    return false;
+}
+
+// A stop seen at each of the last asks, those after the chunks have met (while
+// their entries move into place), stops the indexing with the tables empty,
+// and the file indexes as before once they are renewed; one ask later, it is done.
+TEST_F(ChunkedIndexTest, AStopWhileTheEntriesMoveLeavesTheTablesEmpty)
+{
+    GedGenOptions options;
+    options.persons = 12000;
+    GedGenSummary summary;
+    std::string error;
+    std::string path = folder.path + "/gen.ged";
+    ASSERT_TRUE(WriteGedGenFile(options, path, summary, error)) << error;
+    Outcome expected = OneThread(path);
+    Begin(path);
+    ChunkedIndexMinimumSize = 0;
+    ChunkedIndexThreads = 2;
+    StopsAsked = 0;
+    ASSERT_EQ(IndexInChunks(CountStops), ChunkedResult::Done);
+    int asked = StopsAsked.load();
+    // One ask once the chunks have met, and one as each chunk after the first moves.
+    for (int late = 0; late <= int(ChunkedIndexChunksUsed); ++late) {
+        SCOPED_TRACE(late);
+        Begin(path);
+        LinesBeforeStop = asked - 1 - late;
+        EXPECT_EQ(IndexInChunks(StopSoon), ChunkedResult::Stopped);
+        EXPECT_EQ(RecordTableCount + PersonIndexCount + FamilyIndexCount + OtherIndexCount, 0u);
+    }
+    Begin(path);
+    LinesBeforeStop = asked;
+    EXPECT_EQ(IndexInChunks(StopSoon), ChunkedResult::Done);
+    ExpectSame(Take(), expected);
+    ExpectSame(OneThread(path), expected);
+}
+
 // Records of every odd shape, many times over, so that the cuts fall into each of them.
 std::string OddRecords(int copies, const std::string& end, bool zeros = true)
 {
