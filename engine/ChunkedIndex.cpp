@@ -366,13 +366,18 @@ bool MoveChunk(const Chunk& chunk, ULONG place, bool committed, StopCheck stop)
     if (chunk.count == 0 || chunk.start == place)
         return true;
     // Below its old place, the new one is filled by moving pages rather than
-    // their bytes: no page is faulted in twice.
-    if (committed && place + chunk.count <= chunk.start && chunk.count >= EntriesToMovePages) {
+    // their bytes: no page is faulted in twice. What is left of the old place,
+    // and the old place of a small chunk, is released once, as the table settles.
+    if (committed && place + chunk.count <= chunk.start) {
         if (StopSeen(stop, 0))
             return false;
-        MoveRecordEntries(place, chunk.start, chunk.count);
-        DecommitRecordEntries(chunk.start, chunk.count);
-        return true;
+        if (chunk.count >= EntriesToMovePages && MoveRecordEntries(place, chunk.start, chunk.count))
+            return true;
+        if (chunk.count < EntriesToMovePages) {
+            std::memmove(&RecordTable[place], &RecordTable[chunk.start],
+                std::size_t(chunk.count) * sizeof(IndexEntry));
+            return true;
+        }
     }
     ULONG freed = chunk.start;
     for (ULONG done = 0; done < chunk.count; done += Slice) {

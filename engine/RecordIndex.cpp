@@ -675,7 +675,7 @@ void DecommitRecordEntries(ULONG first, ULONG count)
         Records, std::size_t(first) * sizeof(IndexEntry), (std::size_t(first) + count) * sizeof(IndexEntry));
 }
 
-void MoveRecordEntries(ULONG to, ULONG from, ULONG count)
+bool MoveRecordEntries(ULONG to, ULONG from, ULONG count)
 {
     char* base = reinterpret_cast<char*>(RecordTable);
     std::size_t source = std::size_t(from) * sizeof(IndexEntry);
@@ -690,14 +690,13 @@ void MoveRecordEntries(ULONG to, ULONG from, ULONG count)
     std::size_t first = (source + PageSize - 1) / PageSize * PageSize;
     std::size_t last = std::min((source + length) / PageSize * PageSize,
         (target + length) / PageSize * PageSize + pagesShift);
-    if (last > first && pagesShift >= last - first
-        && DosMovePages(base + first - pagesShift, base + first, last - first) == NO_ERROR) {
-        std::memmove(base + target, base + source, first - source);
-        std::memmove(base + first - shift, base + first - pagesShift, last - first);
-        std::memmove(base + last - shift, base + last, source + length - last);
-        return;
-    }
-    std::memmove(base + target, base + source, length);
+    if (last <= first || pagesShift < last - first
+        || DosMovePages(base + first - pagesShift, base + first, last - first) != NO_ERROR)
+        return false;
+    std::memmove(base + target, base + source, first - source);
+    std::memmove(base + first - shift, base + first - pagesShift, last - first);
+    std::memmove(base + last - shift, base + last, source + length - last);
+    return true;
 }
 
 bool SettleRecordTable(ULONG count, ULONG touched)

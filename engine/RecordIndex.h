@@ -80,7 +80,9 @@ void DecommitRecordEntries(ULONG first, ULONG count);
 // ends at or before from, both committed. The whole pages of the old place move
 // without being copied and leave zeros behind; the bytes that share a page with
 // other entries are copied, so that threads may move entries beside each other.
-void MoveRecordEntries(ULONG to, ULONG from, ULONG count);
+// False, with nothing moved, when they fill no whole page or the pages could not
+// be moved: the caller copies them.
+bool MoveRecordEntries(ULONG to, ULONG from, ULONG count);
 // With the entries [0, count) in place and nothing of the table in use beyond
 // entry touched: leaves committed what adding count entries one by one leaves,
 // with zeros after them, and sets RecordTableCount.

@@ -165,34 +165,38 @@ TEST_F(RecordIndexTest, SettledAndForgottenTablesReadAsZerosPastTheirEntries)
 // Entries moved down, by pages where whole pages hold only them and by copying
 // where a page is shared, arrive whole, and the entries beside their new place
 // keep what they hold: a shift of less than a page, of pages and a part, of
-// whole pages, and moves too small to hold a whole page.
+// whole pages. Entries that fill no whole page of their own are left for the
+// caller to copy, untouched.
 TEST_F(RecordIndexTest, MovedEntriesArriveWholeAndLeaveTheirNeighboursAlone)
 {
     struct MoveCase {
         ULONG to;
         ULONG from;
         ULONG count;
+        bool byPages;
     };
-    for (MoveCase move : { MoveCase { 5, 40, 30 }, MoveCase { 100, 1000, 500 }, MoveCase { 7, 3000, 2993 },
-             MoveCase { 1024, 5120, 1024 }, MoveCase { 0, 2000, 700 }, MoveCase { 61, 9000, 3 },
-             MoveCase { 3, 4, 1 }, MoveCase { 90, 4321, 2000 } }) {
-        SCOPED_TRACE(std::to_string(move.to) + " " + std::to_string(move.from) + " " + std::to_string(move.count));
+    for (MoveCase move : { MoveCase { 100, 1000, 500, true }, MoveCase { 7, 3000, 2993, true },
+             MoveCase { 1024, 5120, 1024, true }, MoveCase { 0, 2000, 700, true },
+             MoveCase { 90, 4321, 2000, true }, MoveCase { 5, 40, 30, false },
+             MoveCase { 61, 9000, 3, false }, MoveCase { 0, 60, 60, false } }) {
+        SCOPED_TRACE(
+            std::to_string(move.to) + " " + std::to_string(move.from) + " " + std::to_string(move.count));
         RenewIndexTables(1000000);
         ULONG end = move.from + move.count + 200;
         ASSERT_TRUE(CommitRecordEntries(0, end));
         for (ULONG n = 0; n < end; ++n)
             std::memset(static_cast<void*>(&RecordTable[n]), int(n % 251) + 1, sizeof(IndexEntry));
-        MoveRecordEntries(move.to, move.from, move.count);
+        ASSERT_EQ(MoveRecordEntries(move.to, move.from, move.count), move.byPages);
         auto holds = [](ULONG n, int byte) {
             const auto* bytes = reinterpret_cast<const unsigned char*>(&RecordTable[n]);
             return std::count(bytes, bytes + sizeof(IndexEntry), byte) == long(sizeof(IndexEntry));
         };
-        for (ULONG n = 0; n < move.to; ++n)
-            ASSERT_TRUE(holds(n, int(n % 251) + 1)) << "before, entry " << n;
-        for (ULONG n = 0; n < move.count; ++n)
-            ASSERT_TRUE(holds(move.to + n, int((move.from + n) % 251) + 1)) << "moved, entry " << n;
-        for (ULONG n = move.to + move.count; n < std::min(move.from, move.to + move.count + 100); ++n)
-            ASSERT_TRUE(holds(n, int(n % 251) + 1)) << "after, entry " << n;
+        // Where the entries now are, and what each entry there holds.
+        auto origin = [&](ULONG n) {
+            return move.byPages && n >= move.to && n < move.to + move.count ? move.from + n - move.to : n;
+        };
+        for (ULONG n = 0; n < std::min(move.from, move.to + move.count + 100); ++n)
+            ASSERT_TRUE(holds(n, int(origin(n) % 251) + 1)) << "entry " << n;
         for (ULONG n = move.from + move.count; n < end; ++n)
             ASSERT_TRUE(holds(n, int(n % 251) + 1)) << "past the old place, entry " << n;
     }
