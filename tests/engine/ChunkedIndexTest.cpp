@@ -189,6 +189,17 @@ protected:
         return most;
     }
 
+    // A file of the generator's with this many persons, its path in path.
+    void Generate(unsigned persons, std::string& path)
+    {
+        GedGenOptions options;
+        options.persons = persons;
+        GedGenSummary summary;
+        std::string error;
+        path = folder.path + "/gen.ged";
+        ASSERT_TRUE(WriteGedGenFile(options, path, summary, error)) << error;
+    }
+
     FixtureFolder folder;
 };
 
@@ -250,12 +261,8 @@ TEST_F(ChunkedIndexTest, AgreesOnGeneratedFilesInEveryLineEndAndCountsItsChunks)
 // the pages they share with the chunks before and after them.
 TEST_F(ChunkedIndexTest, AgreesWhenChunksMoveByWholePages)
 {
-    GedGenOptions options;
-    options.persons = 12000;
-    GedGenSummary summary;
-    std::string error;
-    std::string path = folder.path + "/gen.ged";
-    ASSERT_TRUE(WriteGedGenFile(options, path, summary, error)) << error;
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(Generate(12000, path));
     Outcome expected = OneThread(path);
     for (unsigned threads : { 2u, 3u }) {
         SCOPED_TRACE(threads);
@@ -277,12 +284,8 @@ bool CountStops()
 // and the file indexes as before once they are renewed; one ask later, it is done.
 TEST_F(ChunkedIndexTest, AStopWhileTheEntriesMoveLeavesTheTablesEmpty)
 {
-    GedGenOptions options;
-    options.persons = 12000;
-    GedGenSummary summary;
-    std::string error;
-    std::string path = folder.path + "/gen.ged";
-    ASSERT_TRUE(WriteGedGenFile(options, path, summary, error)) << error;
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(Generate(12000, path));
     Outcome expected = OneThread(path);
     Begin(path);
     ChunkedIndexMinimumSize = 0;
@@ -528,12 +531,8 @@ TEST_F(ChunkedIndexTest, AgreesWhenTheFileIsAllOneLineOrAllBlank)
 
 TEST_F(ChunkedIndexTest, AStopEndsEveryChunkPromptly)
 {
-    GedGenOptions options;
-    options.persons = 3000;
-    GedGenSummary summary;
-    std::string error;
-    std::string path = folder.path + "/gen.ged";
-    ASSERT_TRUE(WriteGedGenFile(options, path, summary, error)) << error;
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(Generate(3000, path));
     Begin(path);
     ChunkedIndexMinimumSize = 0;
     ChunkedIndexThreads = 4;
@@ -547,12 +546,8 @@ TEST_F(ChunkedIndexTest, AStopEndsEveryChunkPromptly)
 
 TEST_F(ChunkedIndexTest, IndexesThroughTheIndexingThreadWithTheSameSortAndLookups)
 {
-    GedGenOptions options;
-    options.persons = 3000;
-    GedGenSummary summary;
-    std::string error;
-    std::string path = folder.path + "/gen.ged";
-    ASSERT_TRUE(WriteGedGenFile(options, path, summary, error)) << error;
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(Generate(3000, path));
     auto indexed = [&](ULONG minimum) {
         ChunkedIndexMinimumSize = minimum;
         ChunkedIndexChunksUsed = 0;
