@@ -54,7 +54,7 @@ constexpr ULONG EntriesToMovePages = 1024;
 constexpr unsigned ChunksPerThread = 4;
 // A small file is shared among fewer threads, each taking this much of it at
 // least: starting a thread costs about as much as indexing a few thousand lines.
-constexpr ULONG BytesPerThread = 256u << 10;
+constexpr ULONG BytesPerThread = 512u << 10;
 constexpr std::uint64_t NoNextChunk = std::uint64_t(1) << 32;
 
 // A reader of its own over the open file, in blocks: the same lines as
