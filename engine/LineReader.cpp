@@ -597,6 +597,49 @@ inline int JudgeLine(const char* s, ULONG stop)
     return JudgeLineSlowly(s, stop);
 }
 
+// StorePlainLine for the usual last line of a run, a plain "1 TAG" and perhaps
+// more after the LF that may begin it, whose text ends at end and whose line's
+// end ends at stop within its first 64 bytes, with a tag of up to seven
+// characters and a second word shorter than sixteen: its words are found at
+// once from which of its bytes are blanks. False, with nothing stored, for any
+// other line. The bytes of the line may be read 80 bytes on.
+inline bool StoreUsualLine(GedLine& line, const char* s, ULONG end, ULONG stop)
+{
+    if (stop >= 64)
+        return false;
+    ULONG k = s[0] == '\n';
+    if (s[k] < '1' || s[k] > '9' || !IsBlank(s[k + 1]) || IsBlank(s[k + 2]))
+        return false;
+    std::uint64_t blanks = BitsFrom(end);
+    for (ULONG i = 0; i < 64; i += 16)
+        blanks |= BlankBits(LoadBytes16(s + i)) << i;
+    ULONG word = k + 2;
+    ULONG wordEnd = ULONG(__builtin_ctzll(blanks & BitsFrom(word)));
+    ULONG size = wordEnd - word;
+    std::uint64_t rest = ~blanks & BitsFrom(wordEnd);
+    ULONG second = rest ? ULONG(__builtin_ctzll(rest)) : 0;
+    ULONG secondEnd = rest ? ULONG(__builtin_ctzll(blanks & BitsFrom(second))) : 0;
+    if (size >= 8 || secondEnd - second >= 16)
+        return false;
+    std::uint64_t bits = StoreTag(line.tag, s + word, size);
+    std::memcpy(line.words[0].data(), &bits, 8);
+    line.wordLengths[0] = size;
+    int items = 2;
+    if (rest) {
+        char* out = line.words[1].data();
+        std::memcpy(out, s + second, 16);
+        out[secondEnd - second] = '\0';
+        line.wordLengths[1] = secondEnd - second;
+        items = (~blanks & BitsFrom(secondEnd)) ? 4 : 3;
+    }
+    line.level = s[k] - '0';
+    line.items = items;
+    line.firstWordHasAt = false;
+    line.value[0] = '\0';
+    line.repeated = false;
+    return true;
+}
+
 // Stores what the lines of a run leave, which is what its last line leaves, and
 // the second word of the last line that had one. Each is given by where it
 // begins among bytes and where its line's end ends; bytes are readable to
@@ -613,9 +656,11 @@ void StoreRun(GedLine& line, ULONG lastAt, ULONG lastStop, ULONG secondAt, ULONG
         StoreSecondWord(line, s, plain, TextEndBefore(s, secondStop), readable - secondAt);
     }
     const char* s = bytes + lastAt;
-    FindLineParts(s, lastStop, plain);
     ULONG end = TextEndBefore(s, lastStop);
-    StorePlainLine(line, s, plain, end, readable - lastAt);
+    if (!StoreUsualLine(line, s, end, lastStop)) {
+        FindLineParts(s, lastStop, plain);
+        StorePlainLine(line, s, plain, end, readable - lastAt);
+    }
     line.textLength = end;
     line.continuesAt = NoPiece;
     line.pieceAt = NoPiece;
@@ -1022,11 +1067,11 @@ std::string_view LineValue(const GedLine& line, const char* bytes)
     return value.data() ? value : std::string_view();
 }
 
-ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG readable)
+namespace {
+
+// SkimPlainLines past its first checks: the run from a line that may be plain.
+[[gnu::noinline]] ULONG SkimRun(GedLine& line, ULONG position, const char* bytes, ULONG readable)
 {
-    if (readable < RunReadable || position == line.pieceAt
-        || (position == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n') || BeginsWithZero(bytes, readable))
-        return position;
     // Nothing is stored per line: a run leaves what its last line leaves, and the
     // second word of the last line that had one.
     ULONG lastAt = NoPiece;
@@ -1075,6 +1120,18 @@ ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG rea
     }
     StoreRun(line, lastAt, lastStop, secondAt, secondStop, position, bytes, readable);
     return position + at;
+}
+
+} // namespace
+
+ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG readable)
+{
+    // Every record's first line is met here before it is taken: it is told
+    // before the run's own preparations, which it would not need.
+    if (readable < RunReadable || position == line.pieceAt
+        || (position == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n') || BeginsWithZero(bytes, readable))
+        return position;
+    return SkimRun(line, position, bytes, readable);
 }
 
 namespace {
