@@ -82,15 +82,11 @@ ULONG ReaderSize()
     return std::max(ChunkedIndexReadSize, LineTextLength + 2);
 }
 
-// Returns false, with line.offset set, when the read fails or no bytes are left.
-// When the index skims lines, a run of the lines it does not need is passed over
-// in one go; while a person's label is looked for (looking) the lines are skimmed
-// one at a time, and the label search finds the value of a level-1 NAME or TITL
-// line in the bytes the line was skimmed from.
-bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool looking)
+// Reads the buffer again where the reader's next line is not in it whole, and
+// passes over a UTF-8 byte order mark at the very start of the file. Returns
+// false, with line.offset set, when the read fails or no bytes are left.
+bool FillChunkReader(ChunkReader& reader, GedLine& line)
 {
-    if (!reader.buffer)
-        return ReadGedLine();
     // A chunk that ends on a skimmed line leaves it as the full take does.
     ULONG last = line.offset;
     for (int pass = 0; pass < 2; ++pass) {
@@ -132,21 +128,42 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool looking)
             line.endOfFile = true;
             return false;
         }
-        ULONG got = std::min(readable, LineTextLength + 1);
-        reader.lineBytes = bytes;
-        if (!IndexSkimsLines) {
-            reader.position = TakeGedLine(line, bytes, got, readable, looking);
-            return true;
-        }
-        if (!looking) {
-            ULONG passed = SkimPlainLines(line, reader.position, bytes, readable);
-            reader.position = passed != reader.position ? passed : SkimGedLine(line, bytes, got, readable);
-            return true;
-        }
-        reader.position = SkimGedLine(line, bytes, got, readable);
         return true;
     }
     return false;
+}
+
+// Returns false, with line.offset set, when the read fails or no bytes are left.
+// When the index skims lines, a run of the lines it does not need is passed over
+// in one go; while a person's label is looked for (looking) the lines are skimmed
+// one at a time, and the label search finds the value of a level-1 NAME or TITL
+// line in the bytes the line was skimmed from.
+bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool looking)
+{
+    if (!reader.buffer)
+        return ReadGedLine();
+    // Nearly every line lies whole in the buffer, past the file's first bytes:
+    // it is read from there at once.
+    std::uint64_t at = std::uint64_t(reader.position) - reader.bufferStart;
+    bool whole = reader.filled && reader.position != 0 && at + LineTextLength + 1 <= reader.bufferLength;
+    if (!whole && !FillChunkReader(reader, line))
+        return false;
+    const char* bytes = reader.buffer + (reader.position - reader.bufferStart);
+    ULONG readable = reader.bufferStart + reader.bufferLength - reader.position;
+    line.offset = reader.position;
+    ULONG got = std::min(readable, LineTextLength + 1);
+    reader.lineBytes = bytes;
+    if (!IndexSkimsLines) {
+        reader.position = TakeGedLine(line, bytes, got, readable, looking);
+        return true;
+    }
+    if (!looking) {
+        ULONG passed = SkimPlainLines(line, reader.position, bytes, readable);
+        reader.position = passed != reader.position ? passed : SkimGedLine(line, bytes, got, readable);
+        return true;
+    }
+    reader.position = SkimGedLine(line, bytes, got, readable);
+    return true;
 }
 
 // Met: it read up to the first line of the next chunk. Ended: at the end of the
