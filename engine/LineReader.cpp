@@ -607,12 +607,13 @@ inline bool StoreUsualLine(GedLine& line, const char* s, ULONG end, ULONG stop)
 {
     if (stop >= 64)
         return false;
-    ULONG k = s[0] == '\n';
-    if (s[k] < '1' || s[k] > '9' || !IsBlank(s[k + 1]) || IsBlank(s[k + 2]))
-        return false;
     std::uint64_t blanks = BitsFrom(end);
     for (ULONG i = 0; i < 64; i += 16)
         blanks |= BlankBits(LoadBytes16(s + i)) << i;
+    // A digit, a blank and the word's first byte, after the LF that may begin the text.
+    ULONG k = s[0] == '\n';
+    if (s[k] < '1' || s[k] > '9' || ((blanks >> k) & 7) != 2)
+        return false;
     ULONG word = k + 2;
     ULONG wordEnd = ULONG(__builtin_ctzll(blanks & BitsFrom(word)));
     ULONG size = wordEnd - word;
