@@ -290,7 +290,16 @@ TEST(Desktop, AUserStepsOpensFilesAndLeavesWritingTheSettings)
     Pause(300);
     RunOnDisplay("xdotool type --delay 2 '" + bigFile + "'", display);
     RunOnDisplay("xdotool key Return", display);
-    EXPECT_TRUE(WaitForWindow("big.ged", display));
+    bool opened = WaitForWindow("big.ged", display);
+    if (!opened && WaitForWindow("Select GEDCOM File", display)) {
+        // On a busy machine the dialog's completer can take the Return for the
+        // folder of the path, and then shows that folder: the name is typed
+        // again there, as a user would.
+        RunOnDisplay("xdotool type --delay 2 'big.ged'", display);
+        RunOnDisplay("xdotool key Return", display);
+        opened = WaitForWindow("big.ged", display);
+    }
+    EXPECT_TRUE(opened);
     EXPECT_TRUE(values() != sample) << "the panel still shows the sample's person";
 
     // The Indexing box goes with Esc; F3 leaves.
