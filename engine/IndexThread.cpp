@@ -160,12 +160,10 @@ inline bool FillPlainStart(SortKey& key, const char* label)
     return true;
 }
 
-// Fills the key from depth on, a multiple of its length.
-void FillKey(SortKey& key, std::size_t depth)
+// Fills the key from depth on, a multiple of its length, from the whole label.
+void FillKeyFromLabel(SortKey& key, std::size_t depth)
 {
     const char* label = RecordTable[key.Entry()].label.c_str();
-    if (depth == 0 && FillPlainStart(key, label))
-        return;
     std::uint64_t words[FoldedWords];
     if (FoldPlainLabel(label, words)) {
         if (depth + KeyLength > sizeof words) {
@@ -186,6 +184,15 @@ void FillKey(SortKey& key, std::size_t depth)
     unsigned char bytes[MaxSortKeyLength];
     std::size_t length = LabelSortKey(label, bytes);
     PackKey(key, bytes + std::min(depth, length), length - std::min(depth, length));
+}
+
+// Fills the key from depth on, a multiple of its length; the first bytes of a
+// label that begins in ASCII, nearly every one, are read at once.
+inline void FillKey(SortKey& key, std::size_t depth)
+{
+    if (depth == 0 && FillPlainStart(key, RecordTable[key.Entry()].label.c_str()))
+        return;
+    FillKeyFromLabel(key, depth);
 }
 
 // What one thread sorts with: a scratch room, through which parts of keys
@@ -744,8 +751,7 @@ private:
                 if (i + 16 < end)
                     __builtin_prefetch(RecordTable[PersonIndex[i + 16]].label.c_str());
                 SortKey key = EntryKey(PersonIndex[i]);
-                if (!FillPlainStart(key, RecordTable[key.Entry()].label.c_str()))
-                    FillKey(key, 0);
+                FillKey(key, 0);
                 // The key's first two bytes are its bucket, as BucketOf found them without the whole key.
                 keys[places[key.words[0] >> 48]++] = key;
             }

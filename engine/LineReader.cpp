@@ -9,13 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/ByteMatches.h"
 #include "engine/FileOpening.h"
 #include "platform/base/DosFile.h"
 #include "shell/ErrorNumberBox.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 GedLine CurrentLine;
 bool IndexSkimsLines = true;
@@ -118,34 +115,16 @@ bool HasAt(const char* s, ULONG start, ULONG length, ULONG readable)
     return false;
 }
 
-// Sixteen bytes looked at together; a comparison gives 0xFF for each byte that matches.
-typedef unsigned char Bytes16 __attribute__((vector_size(16)));
-
-inline Bytes16 LoadBytes16(const char* p)
-{
-    Bytes16 v;
-    std::memcpy(&v, p, 16);
-    return v;
-}
-
-// One bit for each byte of sixteen compared, the first byte lowest.
-inline std::uint64_t MatchBits(Bytes16 matches)
-{
-#if defined(__SSE2__)
-    return unsigned(_mm_movemask_epi8(reinterpret_cast<__m128i>(matches)));
-#else
-    // The top bit of each byte, moved by one multiplication into the top byte.
-    constexpr std::uint64_t Gather = 0x0102040810204080ull;
-    std::uint64_t halves[2];
-    std::memcpy(halves, &matches, 16);
-    return (((halves[0] & Highs) >> 7) * Gather >> 56) | ((((halves[1] & Highs) >> 7) * Gather >> 56) << 8);
-#endif
-}
-
 // Blank as IsBlank says: a space, or a byte from 9 (tab) to 13 (CR).
 inline std::uint64_t BlankBits(Bytes16 v)
 {
     return MatchBits(Bytes16(v == ' ') | Bytes16(Bytes16(v - 9) <= 4));
+}
+
+// The bytes that may end a text: a CR, an LF (unless it begins the text) or a zero.
+inline std::uint64_t EndBits(Bytes16 v)
+{
+    return MatchBits(Bytes16(v == '\r') | Bytes16(v == '\n') | Bytes16(v == 0));
 }
 
 inline std::uint64_t BitsFrom(ULONG bit)
@@ -299,7 +278,7 @@ ULONG FindLineEnd(const char* bytes, ULONG length, char* text = nullptr)
         Bytes16 v = LoadBytes16(bytes + i);
         if (text)
             std::memcpy(text + i, &v, 16);
-        std::uint64_t ends = MatchBits(Bytes16(v == '\r') | Bytes16(v == '\n') | Bytes16(v == 0));
+        std::uint64_t ends = EndBits(v);
         // An LF that begins the text does not end it.
         ends &= ~std::uint64_t(i == 0 && bytes[0] == '\n');
         if (ends)
@@ -872,7 +851,7 @@ bool SkimUsualLabelLine(GedLine& line, const char* bytes, ULONG got, ULONG reada
     for (ULONG i = 0; i < 64; i += 16) {
         Bytes16 v = LoadBytes16(bytes + i);
         blanks |= BlankBits(v) << i;
-        ends |= MatchBits(Bytes16(v == '\r') | Bytes16(v == '\n') | Bytes16(v == 0)) << i;
+        ends |= EndBits(v) << i;
     }
     // An LF that begins the text does not end it.
     ends &= ~std::uint64_t(k);
@@ -925,8 +904,7 @@ bool TakeUsualRecordLine(GedLine& line, const char* bytes, ULONG got, ULONG read
     Bytes16 low = LoadBytes16(bytes);
     Bytes16 high = LoadBytes16(bytes + 16);
     ULONG k = bytes[0] == '\n';
-    std::uint64_t ends = MatchBits(Bytes16(low == '\r') | Bytes16(low == '\n') | Bytes16(low == 0))
-        | MatchBits(Bytes16(high == '\r') | Bytes16(high == '\n') | Bytes16(high == 0)) << 16;
+    std::uint64_t ends = EndBits(low) | EndBits(high) << 16;
     // An LF that begins the text does not end it.
     ends &= ~std::uint64_t(k);
     if (ends == 0 || bytes[k] != '0')

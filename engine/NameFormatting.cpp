@@ -8,11 +8,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/ByteMatches.h"
 #include "engine/TextDecoding.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 LabelText FormattedName;
 
@@ -87,23 +84,6 @@ bool HasControlCharacter(std::string_view text)
     return false;
 }
 
-// Sixteen bytes looked at together; a comparison gives 0xFF for each byte that matches.
-typedef unsigned char Bytes16 __attribute__((vector_size(16)));
-
-// One bit for each byte of sixteen compared whose top bit is set, the first byte lowest.
-inline std::uint64_t MatchBits(Bytes16 matches)
-{
-#if defined(__SSE2__)
-    return unsigned(_mm_movemask_epi8(reinterpret_cast<__m128i>(matches)));
-#else
-    constexpr std::uint64_t Highs = 0x8080808080808080ull;
-    constexpr std::uint64_t Gather = 0x0102040810204080ull;
-    std::uint64_t halves[2];
-    std::memcpy(halves, &matches, 16);
-    return (((halves[0] & Highs) >> 7) * Gather >> 56) | ((((halves[1] & Highs) >> 7) * Gather >> 56) << 8);
-#endif
-}
-
 // Writes the joined name, used bytes of it among the 48 at joined, into the
 // label with zeros after its cut: the label's 40 bytes at most, never half a
 // character. Every byte of the label is written in pieces of a fixed size,
@@ -115,8 +95,7 @@ void StoreJoinedName(const char* joined, std::size_t used, LabelText& label)
     const Bytes16 places = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
     char bytes[48];
     for (unsigned char k = 0; k < 48; k += 16) {
-        Bytes16 v;
-        std::memcpy(&v, joined + k, 16);
+        Bytes16 v = LoadBytes16(joined + k);
         v &= Bytes16(Bytes16(places + k) < cut);
         std::memcpy(bytes + k, &v, 16);
     }
@@ -139,8 +118,7 @@ bool FormatShortNameInto(std::string_view nameValue, LabelText& label)
     std::uint64_t slashes = 0;
     std::uint64_t controls = 0;
     for (std::size_t k = 0; k < 64; k += 16) {
-        Bytes16 v;
-        std::memcpy(&v, name + k, 16);
+        Bytes16 v = LoadBytes16(name + k);
         slashes |= MatchBits(Bytes16(v == '/')) << k;
         controls |= MatchBits(Bytes16(v < 0x20) | Bytes16(v == 0x7F)) << k;
         // Underscores become blanks here rather than in the joined name: the

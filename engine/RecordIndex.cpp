@@ -736,7 +736,6 @@ ULONG* GrowEntryNumbers(int list, ULONG count)
     return items;
 }
 
-
 void ForgetIndexTables(ULONG touched)
 {
     std::size_t recordEnd = (std::size_t(touched) + 1) * sizeof(IndexEntry) + PageSize;
