@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -196,6 +197,10 @@ struct Chunk {
     PersonLabelSearch labelSearch;
     std::vector<LongTag> longTags;
     ChunkEnd end = ChunkEnd::Running;
+    // Set once its thread has left it, end and all.
+    std::atomic<bool> finished { false };
+    // In place already, moved while the last chunks were read.
+    bool moved = false;
 };
 
 struct Scan {
@@ -206,6 +211,13 @@ struct Scan {
     // The first chunk that ended or was lost: the chunks after it are not needed.
     std::atomic<unsigned> settledAt { UINT_MAX };
     ULONG room = 0;
+    // The chunks move into place in file order as soon as those before them
+    // have finished: the next one to move, where it goes, and whether a move
+    // was stopped or refused memory.
+    std::mutex moveLock;
+    unsigned nextMove = 0;
+    ULONG movePlace = 0;
+    std::atomic<bool> moveFailed { false };
 };
 
 IndexEntry* ChunkEntry(Chunk& chunk, Scan& scan)
@@ -331,19 +343,59 @@ void IndexChunk(Chunk& chunk, Scan& scan)
     }
 }
 
+bool MoveChunk(const Chunk& chunk, ULONG place, bool committed, StopCheck stop);
+
+// While the last chunks are read, a thread that has none left to take up moves
+// the chunks whose places are known, those after chunks that have all finished
+// and counted, instead of waiting for the last one to finish. A chunk moves so
+// only when its new place lies below the old place of the second chunk, which
+// no chunk reads into or moves from; the rest move once all have finished.
+void MoveFinishedChunks(Scan& scan)
+{
+    for (;;) {
+        std::unique_lock<std::mutex> hold(scan.moveLock);
+        unsigned k = scan.nextMove;
+        if (k >= scan.chunks.size())
+            return;
+        Chunk& chunk = *scan.chunks[k];
+        if (!chunk.finished.load(std::memory_order_acquire)) {
+            hold.unlock();
+            chunk.finished.wait(false, std::memory_order_acquire);
+            continue;
+        }
+        ULONG place = scan.movePlace;
+        bool counts = chunk.end == ChunkEnd::Met || chunk.end == ChunkEnd::Ended;
+        if (!counts || std::uint64_t(place) + chunk.count > scan.chunks[1]->start) {
+            scan.nextMove = unsigned(scan.chunks.size());
+            return;
+        }
+        scan.movePlace += chunk.count;
+        scan.nextMove = chunk.end == ChunkEnd::Ended ? unsigned(scan.chunks.size()) : k + 1;
+        hold.unlock();
+        if (CommitRecordEntries(place, chunk.count) && MoveChunk(chunk, place, true, scan.stopRequested))
+            chunk.moved = true;
+        else
+            scan.moveFailed = true;
+    }
+}
+
 // A thread's share of the scan: chunks, one after another, until none is left.
 void IndexChunks(Scan& scan, char* buffer)
 {
     for (;;) {
         unsigned k = scan.nextChunk.fetch_add(1);
-        if (k >= scan.chunks.size())
+        if (k >= scan.chunks.size()) {
+            MoveFinishedChunks(scan);
             return;
+        }
         Chunk& chunk = *scan.chunks[k];
         chunk.reader.buffer = buffer;
         chunk.reader.size = ReaderSize();
         chunk.reader.until = chunk.next;
         chunk.reader.filled = false;
         IndexChunk(chunk, scan);
+        chunk.finished.store(true, std::memory_order_release);
+        chunk.finished.notify_all();
     }
 }
 
@@ -380,7 +432,7 @@ ULONG FindChunkStart(ULONG cut, ULONG fileSize, char* window, ULONG size)
 bool MoveChunk(const Chunk& chunk, ULONG place, bool committed, StopCheck stop)
 {
     constexpr ULONG Slice = StopInterval;
-    if (chunk.count == 0 || chunk.start == place)
+    if (chunk.count == 0 || chunk.start == place || chunk.moved)
         return true;
     // Below its old place, the new one is filled by moving pages rather than
     // their bytes: no page is faulted in twice. What is left of the old place,
@@ -466,8 +518,10 @@ bool MoveChunksAtOnce(
 
 // The chunks' numbers on the three lists, each raised by the number of the
 // chunk's first entry, written side by side on the scan's threads where the
-// lists have grown to hold them.
-bool ListChunkEntries(const std::vector<Chunk*>& chain, const std::vector<ULONG>& places, unsigned threads)
+// lists have grown to hold them; and the hashes of their ids, where hashes
+// (when not null) keeps them for the lookups.
+bool ListChunkEntries(
+    const std::vector<Chunk*>& chain, const std::vector<ULONG>& places, unsigned threads, ULONG* hashes)
 {
     std::vector<ULONG> at[3];
     ULONG totals[3] = {};
@@ -492,6 +546,8 @@ bool ListChunkEntries(const std::vector<Chunk*>& chain, const std::vector<ULONG>
             for (ULONG number : *lists[list])
                 *into++ = number + places[k];
         }
+        if (hashes && !chunk.hashes.empty())
+            std::memcpy(hashes + places[k], chunk.hashes.data(), chunk.hashes.size() * sizeof(ULONG));
         return true;
     });
 }
@@ -599,19 +655,30 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
     }
     if (stopRequested())
         return ChunkedResult::Stopped;
+    if (scan.moveFailed) {
+        Forget(scan);
+        return ChunkedResult::NotDone;
+    }
 
-    // Into place, in file order; each chunk's old place is released once it has moved.
+    // Into place, in file order, those that did not move while the last were
+    // read; each chunk's old place is released once it has moved.
     std::vector<ULONG> places;
+    std::vector<Chunk*> unmoved;
+    std::vector<ULONG> unmovedPlaces;
     ULONG placed = 0;
     for (Chunk* chunk : chain) {
         places.push_back(placed);
+        if (!chunk->moved) {
+            unmoved.push_back(chunk);
+            unmovedPlaces.push_back(placed);
+        }
         placed += chunk->count;
     }
     if (placed < ManyEntries)
         threads = 1;
     bool moved = chain.size() < 2 || placed > chain[1]->start
         ? MoveChunksInTurn(chain, places, stopRequested)
-        : MoveChunksAtOnce(chain, places, threads, stopRequested);
+        : unmoved.empty() || MoveChunksAtOnce(unmoved, unmovedPlaces, threads, stopRequested);
     if (!moved && stopRequested())
         return ChunkedResult::Stopped;
     if (!moved) {
@@ -621,17 +688,17 @@ ChunkedResult IndexInChunks(bool (*stopRequested)())
     ULONG touched = 0;
     for (const auto& chunk : scan.chunks)
         touched = std::max(touched, chunk->committed);
-    bool appended = SettleRecordTable(placed, touched) && ListChunkEntries(chain, places, threads);
+    bool settled = SettleRecordTable(placed, touched);
+    // The hashes are kept only when every chunk could keep its own.
+    bool hashed = std::all_of(chain.begin(), chain.end(), [](const Chunk* chunk) { return chunk->hashing; });
+    ULONG* hashes = settled && hashed ? KeepRoomForEntryHashes() : nullptr;
+    bool appended = settled && ListChunkEntries(chain, places, threads, hashes);
     for (Chunk* chunk : chain)
         LongRecordTags.insert(LongRecordTags.end(), chunk->longTags.begin(), chunk->longTags.end());
     if (!appended) {
         Forget(scan);
         return ChunkedResult::NotDone;
     }
-    std::vector<const std::vector<ULONG>*> hashes;
-    for (Chunk* chunk : chain)
-        hashes.push_back(&chunk->hashes);
-    KeepEntryHashes(hashes);
 
     // What the sequential pass leaves behind: the reader where the last chunk
     // stopped, with the value of its last line, and the last name formatted.

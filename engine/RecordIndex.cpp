@@ -753,6 +753,17 @@ void ForgetIndexTables(ULONG touched)
     LongRecordTags.clear();
 }
 
+ULONG* KeepRoomForEntryHashes()
+{
+    ScanHashes = KeptEntryHashes {};
+    std::unique_ptr<ULONG[], FreeBlock> hashes(
+        static_cast<ULONG*>(std::malloc(std::max<std::size_t>(RecordTableCount, 1) * sizeof(ULONG))));
+    ULONG* room = hashes.get();
+    if (room)
+        ScanHashes = KeptEntryHashes { std::move(hashes), RecordTableCount };
+    return room;
+}
+
 void KeepEntryHashes(const std::vector<const std::vector<ULONG>*>& pieces)
 {
     ScanHashes = KeptEntryHashes {};
@@ -761,17 +772,14 @@ void KeepEntryHashes(const std::vector<const std::vector<ULONG>*>& pieces)
         count += piece->size();
     if (count != RecordTableCount)
         return;
-    std::unique_ptr<ULONG[], FreeBlock> hashes(
-        static_cast<ULONG*>(std::malloc(std::max<std::size_t>(count, 1) * sizeof(ULONG))));
-    if (!hashes)
-        return;
-    ULONG* out = hashes.get();
+    ULONG* out = KeepRoomForEntryHashes();
     for (const std::vector<ULONG>* piece : pieces) {
+        if (!out)
+            return;
         if (!piece->empty())
             std::memcpy(out, piece->data(), piece->size() * sizeof(ULONG));
         out += piece->size();
     }
-    ScanHashes = KeptEntryHashes { std::move(hashes), RecordTableCount };
 }
 
 bool BuildFamilyAndOtherLookups(StopCheck stop)

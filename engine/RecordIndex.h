@@ -151,6 +151,10 @@ bool BuildFamilyAndOtherLookups(StopCheck stop = nullptr);
 // Nothing is kept when the pieces do not add up to the table or memory is
 // refused: the lookups then hash the ids themselves.
 void KeepEntryHashes(const std::vector<const std::vector<ULONG>*>& pieces);
+// The same kept in room for RecordTableCount hashes that the caller fills, in
+// entry order, before the lookups are built; null, with nothing kept, when
+// memory is refused.
+ULONG* KeepRoomForEntryHashes();
 bool BuildPersonLookup(StopCheck stop = nullptr);
 
 class IndexMatches {
