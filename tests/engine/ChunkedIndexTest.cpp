@@ -529,6 +529,17 @@ TEST_F(ChunkedIndexTest, AgreesWhenTheFileIsAllOneLineOrAllBlank)
         folder.Write("zeros.ged", "0 HEAD\r0 @I1@ INDI\r" + std::string(50000, '\0') + "0 TRLR\r"));
 }
 
+// Records of one line each lie so close that the places of the later chunks
+// reach the old place of the second: the first chunks move while the last are
+// read, the rest one after another once all have finished.
+TEST_F(ChunkedIndexTest, AgreesWhenLaterChunksMoveOnlyOnceAllHaveFinished)
+{
+    std::string lines = "0 HEAD\n";
+    for (int i = 0; i < 40000; ++i)
+        lines += "0 @I" + std::to_string(i) + "@ INDI\n";
+    EXPECT_GE(ExpectSameOutcome(folder.Write("dense.ged", lines + "0 TRLR\n")), 13u);
+}
+
 TEST_F(ChunkedIndexTest, AStopEndsEveryChunkPromptly)
 {
     std::string path;
