@@ -479,31 +479,6 @@ bool MoveChunksInTurn(const std::vector<Chunk*>& chain, const std::vector<ULONG>
     return true;
 }
 
-// Does work(k) for every k below count on up to threads threads, this one
-// among them; false when any of them returned false.
-template <typename Work> bool EachOnThreads(std::size_t count, unsigned threads, const Work& work)
-{
-    std::atomic<std::size_t> next { 0 };
-    std::atomic<bool> failed { false };
-    auto share = [&] {
-        for (std::size_t k = next++; k < count; k = next++) {
-            if (!work(k))
-                failed = true;
-        }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (unsigned t = 1; t < threads && t < count; ++t)
-            helpers.emplace_back(share);
-    } catch (const std::system_error&) {
-        // Fewer threads do the same work.
-    }
-    share();
-    for (std::thread& helper : helpers)
-        helper.join();
-    return !failed;
-}
-
 // All chunks side by side on the scan's threads, when every new place lies
 // below the old place of the second chunk, where the first old place that
 // moves begins. The new places are committed in one piece beforehand.

@@ -217,24 +217,6 @@ constexpr ULONG ManyIds = 65536;
 constexpr ULONG IdsAhead = 32;
 constexpr ULONG SlotsAhead = 32;
 
-// Runs work(part) for every part in [0, parts), one thread each; a part no
-// thread could be had for is done here after the others.
-template <typename Work> void RunParts(unsigned parts, const Work& work)
-{
-    std::vector<std::thread> helpers;
-    unsigned started = 1;
-    try {
-        for (; started < parts; ++started)
-            helpers.emplace_back(std::cref(work), started);
-    } catch (const std::system_error&) {
-    }
-    work(0u);
-    for (std::thread& helper : helpers)
-        helper.join();
-    for (unsigned part = started; part < parts; ++part)
-        work(part);
-}
-
 // Part part of [0, count) cut into parts about equal: [first, end).
 struct Span {
     ULONG first;
@@ -365,14 +347,14 @@ struct Dealt {
 };
 using DealtParts = std::vector<std::vector<Dealt>>;
 
-// On several threads the table is cut into parts, one per thread. Each thread
-// first hashes a share of the positions and deals them out to the parts,
-// keeping list order within each; then each fills its part, from the last
-// position dealt to it to the first, probing only inside the part, with no
-// memory touched by another thread. A probe that would run into the next part
-// goes in afterwards, where plain probing puts it: all positions of one id
-// probe alike, so they are all left for then, and they go in from the last to
-// the first like the rest. False when stopped.
+// On several threads the list is cut into shares and the table into parts,
+// one of each per thread. The shares are hashed first, each dealt out to the
+// parts keeping list order; once all are dealt, each part is filled, from
+// the last position dealt to it to the first, probing only inside the part,
+// with no memory touched by another thread. A probe that would run into the next part goes in
+// afterwards, where plain probing puts it: all positions of one id probe
+// alike, so they are all left for then, and they go in from the last to the
+// first like the rest. False when stopped.
 bool FillSlotsOnThreads(const LookupWork& work, unsigned threads)
 {
     IdLookup& lookup = work.lookup;
@@ -386,7 +368,7 @@ bool FillSlotsOnThreads(const LookupWork& work, unsigned threads)
             part.reserve(work.count / threads / threads * 5 / 4 + 16);
     }
     std::atomic<bool> stopped { false };
-    RunParts(threads, [&](unsigned share) {
+    auto deal = [&](unsigned share) {
         Span span = PartOfCount(work.count, threads, share);
         DealtParts& parts = dealt[share];
         for (ULONG position = span.first; position < span.end; ++position) {
@@ -400,11 +382,11 @@ bool FillSlotsOnThreads(const LookupWork& work, unsigned threads)
             unsigned part = unsigned((std::uint64_t(hash & lookup.mask) * threads) >> sizeBits);
             parts[part].push_back({ position, hash });
         }
-    });
-    if (stopped)
-        return false;
+    };
     std::vector<std::vector<Dealt>> deferred(threads);
-    RunParts(threads, [&](unsigned part) {
+    auto fill = [&](unsigned part) {
+        if (stopped)
+            return;
         // The first slot whose part is part.
         auto partStart = [&](unsigned p) { return ULONG(((std::uint64_t(p) << sizeBits) + threads - 1) / threads); };
         ULONG first = partStart(part);
@@ -434,6 +416,23 @@ bool FillSlotsOnThreads(const LookupWork& work, unsigned threads)
                     PutInSlot(lookup, slot, item.position, item.hash);
             }
         }
+    };
+    // The same threads deal and then fill: a thread with no share left to
+    // deal waits for the others' last shares before it fills.
+    std::atomic<unsigned> nextShare { 0 };
+    std::atomic<unsigned> sharesDealt { 0 };
+    std::atomic<unsigned> nextPart { 0 };
+    EachOnThreads(threads, threads, [&](std::size_t) {
+        for (unsigned share = nextShare++; share < threads; share = nextShare++) {
+            deal(share);
+            if (++sharesDealt == threads)
+                sharesDealt.notify_all();
+        }
+        for (unsigned seen = sharesDealt.load(); seen < threads; seen = sharesDealt.load())
+            sharesDealt.wait(seen);
+        for (unsigned part = nextPart++; part < threads; part = nextPart++)
+            fill(part);
+        return true;
     });
     if (stopped)
         return false;
@@ -462,18 +461,16 @@ std::unique_ptr<ULONG[], FreeBlock> HashEveryEntry(unsigned threads, StopCheck s
         static_cast<ULONG*>(std::malloc(std::max<std::size_t>(RecordTableCount, 1) * sizeof(ULONG))));
     if (!hashes)
         return hashes;
-    std::atomic<bool> stopped { false };
-    RunParts(threads, [&](unsigned part) {
-        Span span = PartOfCount(RecordTableCount, threads, part);
+    bool hashed = EachOnThreads(threads, threads, [&](std::size_t part) {
+        Span span = PartOfCount(RecordTableCount, threads, unsigned(part));
         for (ULONG entry = span.first; entry < span.end; ++entry) {
-            if (StopSeen(stop, entry - span.first)) {
-                stopped = true;
-                return;
-            }
+            if (StopSeen(stop, entry - span.first))
+                return false;
             hashes[entry] = HashIdBytes(RecordTable[entry].id.c_str());
         }
+        return true;
     });
-    if (stopped)
+    if (!hashed)
         hashes.reset();
     return hashes;
 }

@@ -2,10 +2,13 @@
 // of entry numbers that divide them into persons, families and other records.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/LineReader.h"
@@ -123,6 +126,32 @@ extern IdLookup OtherIdLookup;
 // this process may run on (a program kept to one core by taskset starts no
 // helpers), at most 12.
 unsigned IndexThreadCount();
+
+// Does work(k) for every k below count on up to threads threads, this one
+// among them, each k taken up by the next thread that is free; false when any
+// of them returned false.
+template <typename Work> bool EachOnThreads(std::size_t count, unsigned threads, const Work& work)
+{
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<bool> failed { false };
+    auto share = [&] {
+        for (std::size_t k = next++; k < count; k = next++) {
+            if (!work(k))
+                failed = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads && t < count; ++t)
+            helpers.emplace_back(share);
+    } catch (const std::system_error&) {
+        // Fewer threads do the same work.
+    }
+    share();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return !failed;
+}
 
 // Asked now and then while a long piece of work runs; true ends the work early.
 using StopCheck = bool (*)();
