@@ -1,8 +1,8 @@
 // Fills a list box with a million rows through LM_INSERTITEM, as Select Name
 // does for every person, shows it on the desktop and scrolls to its end,
 // printing each step's time. Runs offscreen when no display is there.
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QListView>
 #include <QTimer>
 
 #include <chrono>
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     double shown = -1;
     double scrolled = -1;
     QTimer::singleShot(0, [&] {
-        auto* view = qobject_cast<QListView*>(backend.WidgetOf(list));
+        auto* view = qobject_cast<QAbstractItemView*>(backend.WidgetOf(list));
         if (!view || view->model()->rowCount() != rows) {
             std::fprintf(stderr, "the list box did not show its rows\n");
             WinPostMsg(client, WM_QUIT, 0, 0);

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -28,8 +27,7 @@ bool MakeControl(const WindowView& window, QWidget* container, QtShown& shown)
         break;
     }
     case WinKind::ListBox: {
-        auto* list = new QListView(container);
-        list->setUniformItemSizes(true);
+        auto* list = new QtListRowsView(container);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // Columns made of blanks line up only in a fixed-pitch font.
@@ -50,7 +48,7 @@ bool MakeControl(const WindowView& window, QWidget* container, QtShown& shown)
                 if (!QtApplyingChanges() && current.isValid())
                     WinInputListSelect(hwnd, current.row());
             });
-        QObject::connect(list, &QListView::doubleClicked, [hwnd](const QModelIndex& index) {
+        QObject::connect(list, &QtListRowsView::doubleClicked, [hwnd](const QModelIndex& index) {
             if (index.isValid())
                 WinInputListEnter(hwnd);
         });
@@ -180,7 +178,7 @@ void ShowControlChanges(const WindowView& window, QtShown& shown, ULONG changes)
     if (changes & ChangeMenu && window.kind == WinKind::Menu)
         static_cast<QtMenuBar*>(widget)->Show(window.menu);
     if (window.kind == WinKind::ListBox && changes & (ChangeRows | ChangeSelection)) {
-        auto* list = static_cast<QListView*>(widget);
+        auto* list = static_cast<QtListRowsView*>(widget);
         if (changes & ChangeRows)
             shown.rows->Reload();
         if (window.selection >= 0 && window.selection < window.rows.Count()) {

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCursor>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
@@ -474,7 +475,7 @@ TEST(QtBackend, FramesMenusScrollBarsAndListsShowAndRespond)
     EXPECT_EQ(thin->maximumSize(), QSize(280, 150));
 
     // The list box: the user's choice and double-click reach the owner.
-    auto* listView = qobject_cast<QListView*>(backend.WidgetOf(list));
+    auto* listView = qobject_cast<QAbstractItemView*>(backend.WidgetOf(list));
     ASSERT_NE(listView, nullptr);
     ASSERT_EQ(listView->model()->rowCount(), 5);
     Got.listNotes.clear();
@@ -660,7 +661,7 @@ TEST(QtBackend, DialogsFromTemplatesShowTheirControlsAndTakeTheirKeys)
     OpenDialog = 0;
     DialogCommands.clear();
     WhenDialogShows(backend, [](QWidget* dialog) {
-        auto* list = dialog->findChild<QListView*>();
+        auto* list = dialog->findChild<QTableView*>();
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->model()->rowCount(), 3);
         EXPECT_EQ(list->currentIndex().row(), 0);
@@ -672,7 +673,7 @@ TEST(QtBackend, DialogsFromTemplatesShowTheirControlsAndTakeTheirKeys)
     OpenDialog = 0;
     DialogNotes.clear();
     WhenDialogShows(backend, [](QWidget* dialog) {
-        auto* list = dialog->findChild<QListView*>();
+        auto* list = dialog->findChild<QTableView*>();
         ASSERT_NE(list, nullptr);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Down);

@@ -1,7 +1,10 @@
 // A list box's rows through Qt's model/view list.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QListView>
+#include <QScrollBar>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -34,8 +37,7 @@ TEST(QtListRows, AMillionRowsAskOnlyForTheRowsOnScreen)
             ++asked;
             return "Person " + std::to_string(i);
         });
-    QListView view;
-    view.setUniformItemSizes(true);
+    QtListRowsView view;
     view.setModel(&model);
     view.resize(300, 400);
     view.show();
@@ -48,4 +50,85 @@ TEST(QtListRows, AMillionRowsAskOnlyForTheRowsOnScreen)
     view.grab();
     EXPECT_GT(asked, 0);
     EXPECT_LT(asked, 1000);
+}
+
+namespace {
+
+struct ListCase {
+    int rows;
+    int width;
+    int height;
+    const char* lastRow; // the list measures its rows by the last
+};
+
+// A list box as Qt's own list shows it, to hold the view up against.
+void ShowAsListBox(QAbstractItemView& view, QAbstractItemModel& model, const ListCase& c)
+{
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view.setModel(&model);
+    view.resize(c.width, c.height);
+    view.show();
+    view.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+}
+
+QImage Shot(QAbstractItemView& view)
+{
+    view.activateWindow();
+    view.setFocus();
+    QApplication::processEvents();
+    return view.grab().toImage();
+}
+
+} // namespace
+
+TEST(QtListRowsView, LooksScrollsAndMovesAsQtsOwnList)
+{
+    TestApplication();
+    const ListCase cases[] = {
+        { 1000, 300, 200, "Zorn, Eva" },
+        { 1000, 260, 171, "Zorn, Eva" }, // a row shown in part at the bottom
+        { 40, 300, 90, "Zorn, Eva" },
+        { 3, 300, 200, "Zorn, Eva" },
+        { 1, 300, 200, "Zorn, Eva" },
+        { 500, 300, 30, "Zorn, Eva" }, // room for about one row
+        { 200, 200, 150, "Abercrombie-Fitzwilliam, Maximilian Alexander" },
+    };
+    const Qt::Key keys[] = { Qt::Key_Down, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp,
+        Qt::Key_PageUp, Qt::Key_End, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_PageDown,
+        Qt::Key_Home, Qt::Key_Up, Qt::Key_PageDown };
+    for (const ListCase& c : cases) {
+        std::vector<std::string> rows;
+        for (int n = 0; n + 1 < c.rows; ++n)
+            rows.push_back("Surname" + std::to_string(n % 50) + ", Given " + std::to_string(n));
+        rows.push_back(c.lastRow);
+        QtListRows model([&rows] { return int(rows.size()); }, [&rows](int i) { return rows[size_t(i)]; });
+        QListView list;
+        list.setUniformItemSizes(true);
+        ShowAsListBox(list, model, c);
+        QtListRowsView view;
+        ShowAsListBox(view, model, c);
+        std::string step = std::to_string(c.rows) + " rows in " + std::to_string(c.height) + " pixels, start";
+        for (size_t k = 0; k <= std::size(keys); ++k) {
+            EXPECT_EQ(view.currentIndex().row(), list.currentIndex().row()) << step;
+            EXPECT_EQ(view.verticalScrollBar()->value(), list.verticalScrollBar()->value()) << step;
+            EXPECT_EQ(view.verticalScrollBar()->maximum(), list.verticalScrollBar()->maximum()) << step;
+            EXPECT_EQ(view.verticalScrollBar()->singleStep(), list.verticalScrollBar()->singleStep()) << step;
+            EXPECT_EQ(view.horizontalScrollBar()->maximum(), list.horizontalScrollBar()->maximum()) << step;
+            EXPECT_EQ(view.horizontalScrollBar()->singleStep(), list.horizontalScrollBar()->singleStep())
+                << step;
+            EXPECT_EQ(view.horizontalScrollBar()->pageStep(), list.horizontalScrollBar()->pageStep()) << step;
+            if (list.verticalScrollBar()->maximum() > 0) {
+                EXPECT_EQ(view.verticalScrollBar()->pageStep(), list.verticalScrollBar()->pageStep()) << step;
+            }
+            EXPECT_TRUE(Shot(view) == Shot(list)) << step;
+            if (k == std::size(keys))
+                break;
+            QTest::keyClick(&list, keys[k]);
+            QTest::keyClick(&view, keys[k]);
+            step = std::to_string(c.rows) + " rows in " + std::to_string(c.height) + " pixels, key "
+                + std::to_string(k);
+        }
+    }
 }
