@@ -109,26 +109,38 @@ TEST(QtListRowsView, LooksScrollsAndMovesAsQtsOwnList)
         ShowAsListBox(list, model, c);
         QtListRowsView view;
         ShowAsListBox(view, model, c);
-        std::string step = std::to_string(c.rows) + " rows in " + std::to_string(c.height) + " pixels, start";
-        for (size_t k = 0; k <= std::size(keys); ++k) {
-            EXPECT_EQ(view.currentIndex().row(), list.currentIndex().row()) << step;
-            EXPECT_EQ(view.verticalScrollBar()->value(), list.verticalScrollBar()->value()) << step;
-            EXPECT_EQ(view.verticalScrollBar()->maximum(), list.verticalScrollBar()->maximum()) << step;
-            EXPECT_EQ(view.verticalScrollBar()->singleStep(), list.verticalScrollBar()->singleStep()) << step;
-            EXPECT_EQ(view.horizontalScrollBar()->maximum(), list.horizontalScrollBar()->maximum()) << step;
+        std::string where = std::to_string(c.rows) + " rows in " + std::to_string(c.height) + " pixels, ";
+        auto same = [&](const std::string& step) {
+            EXPECT_EQ(view.currentIndex().row(), list.currentIndex().row()) << where << step;
+            EXPECT_EQ(view.verticalScrollBar()->value(), list.verticalScrollBar()->value()) << where << step;
+            EXPECT_EQ(view.verticalScrollBar()->maximum(), list.verticalScrollBar()->maximum())
+                << where << step;
+            EXPECT_EQ(view.verticalScrollBar()->singleStep(), list.verticalScrollBar()->singleStep())
+                << where << step;
+            EXPECT_EQ(view.horizontalScrollBar()->maximum(), list.horizontalScrollBar()->maximum())
+                << where << step;
             EXPECT_EQ(view.horizontalScrollBar()->singleStep(), list.horizontalScrollBar()->singleStep())
-                << step;
-            EXPECT_EQ(view.horizontalScrollBar()->pageStep(), list.horizontalScrollBar()->pageStep()) << step;
+                << where << step;
+            EXPECT_EQ(view.horizontalScrollBar()->pageStep(), list.horizontalScrollBar()->pageStep())
+                << where << step;
             if (list.verticalScrollBar()->maximum() > 0) {
-                EXPECT_EQ(view.verticalScrollBar()->pageStep(), list.verticalScrollBar()->pageStep()) << step;
+                EXPECT_EQ(view.verticalScrollBar()->pageStep(), list.verticalScrollBar()->pageStep())
+                    << where << step;
             }
-            EXPECT_TRUE(Shot(view) == Shot(list)) << step;
-            if (k == std::size(keys))
-                break;
+            EXPECT_TRUE(Shot(view) == Shot(list)) << where << step;
+        };
+        same("start");
+        for (size_t k = 0; k < std::size(keys); ++k) {
             QTest::keyClick(&list, keys[k]);
             QTest::keyClick(&view, keys[k]);
-            step = std::to_string(c.rows) + " rows in " + std::to_string(c.height) + " pixels, key "
-                + std::to_string(k);
+            same("key " + std::to_string(k));
+        }
+        // The scroll bar moved by the user, as the mouse wheel and its arrows move it.
+        for (auto action : { QAbstractSlider::SliderToMinimum, QAbstractSlider::SliderToMaximum,
+                 QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderToMaximum }) {
+            list.verticalScrollBar()->triggerAction(action);
+            view.verticalScrollBar()->triggerAction(action);
+            same("scroll bar " + std::to_string(int(action)));
         }
     }
 }
