@@ -30,17 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-HWND OpenDialog(USHORT id)
-{
-    for (HWND hwnd : WinAllWindows()) {
-        const WindowView* view = WinQueryView(hwnd);
-        if (view && view->kind == WinKind::Dialog && view->modal && view->dialogTemplate
-            && view->dialogTemplate->id == id)
-            return hwnd;
-    }
-    return 0;
-}
-
 // What the bench does next, each step once the one before it is done.
 struct Run {
     enum class Step { Indexing, Asking, Showing, Closing, Done };
@@ -58,19 +47,19 @@ void Advance(QtBackend& desktop, Run& run)
         if (!IndexingDone.load() || !PersonViewValid.load())
             return;
         // The Indexing box stays until it is closed.
-        if (HWND box = OpenDialog(IDD_INDEXING))
+        if (HWND box = WinQueryOpenDialog(IDD_INDEXING))
             WinInputButton(WinWindowFromID(box, DID_OK));
         run.step = Run::Step::Asking;
         return;
     case Run::Step::Asking:
-        if (OpenDialog(IDD_INDEXING) || OpenDialog(IDD_SELECTNAME))
+        if (WinQueryOpenDialog(IDD_INDEXING) || WinQueryOpenDialog(IDD_SELECTNAME))
             return;
         run.asked = Clock::now();
         WinPostMsg(MainClient, WM_COMMAND, MPFROMSHORT(IDM_BYNAME), 0);
         run.step = Run::Step::Showing;
         return;
     case Run::Step::Showing: {
-        HWND dialog = OpenDialog(IDD_SELECTNAME);
+        HWND dialog = WinQueryOpenDialog(IDD_SELECTNAME);
         QWidget* shown = dialog ? desktop.WidgetOf(dialog) : nullptr;
         if (!shown || !shown->isVisible())
             return;
@@ -83,7 +72,7 @@ void Advance(QtBackend& desktop, Run& run)
         return;
     }
     case Run::Step::Closing:
-        if (OpenDialog(IDD_SELECTNAME))
+        if (WinQueryOpenDialog(IDD_SELECTNAME))
             return;
         WinPostMsg(MainClient, WM_QUIT, 0, 0);
         run.step = Run::Step::Done;

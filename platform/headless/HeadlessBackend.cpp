@@ -172,11 +172,5 @@ void HeadlessRunUntilIdle()
 
 HWND HeadlessOpenDialog(USHORT id)
 {
-    for (HWND hwnd : WinAllWindows()) {
-        const WindowView* view = WinQueryView(hwnd);
-        if (view && view->kind == WinKind::Dialog && view->modal && view->dialogTemplate
-            && view->dialogTemplate->id == id)
-            return hwnd;
-    }
-    return 0;
+    return WinQueryOpenDialog(id);
 }

@@ -206,3 +206,14 @@ MRESULT WinSendDlgItemMsg(HWND dialog, ULONG id, ULONG msg, MPARAM mp1, MPARAM m
 {
     return WinSendMsg(WinWindowFromID(dialog, id), msg, mp1, mp2);
 }
+
+HWND WinQueryOpenDialog(USHORT id)
+{
+    for (HWND hwnd : WinAllWindows()) {
+        const WindowView* view = WinQueryView(hwnd);
+        if (view && view->kind == WinKind::Dialog && view->modal && view->dialogTemplate
+            && view->dialogTemplate->id == id)
+            return hwnd;
+    }
+    return 0;
+}

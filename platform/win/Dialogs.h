@@ -10,6 +10,9 @@
 // such template.
 ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module, ULONG id, void* createParams);
 BOOL WinDismissDlg(HWND dialog, ULONG result);
+// The dialog of template `id` that runs modally now, or 0: what a script or
+// a benchmark drives the program's dialogs through.
+HWND WinQueryOpenDialog(USHORT id);
 
 // Default processing of a dialog: WM_COMMAND dismisses it with the command's
 // id; Esc and the close button give WM_COMMAND DID_CANCEL; Enter presses the
