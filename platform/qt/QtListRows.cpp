@@ -45,6 +45,8 @@ QtListRowsView::QtListRowsView(QWidget* parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setSelectionBehavior(SelectRows);
+    // Tab goes on to the next control, as it does from a list, not to the next cell.
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(ScrollPerPixel);
     horizontalHeader()->hide();
     verticalHeader()->hide();

@@ -2,6 +2,7 @@
 // layer's list, and the row it selects is the one the user sees selected.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -78,6 +79,8 @@ TEST(QtControls, AListFarLongerThanItsWindowShowsTheRowTheUserGoesTo)
         bool endShown = false;
         QString endText;
         int home = -1;
+        bool tabbedTo = false;
+        int afterTab = -1;
     } seen;
     desktop.WhenDialogShows([&](QWidget* dialog) {
         auto* list = dialog->findChild<QTableView*>();
@@ -96,6 +99,11 @@ TEST(QtControls, AListFarLongerThanItsWindowShowsTheRowTheUserGoesTo)
             seen.endText = list->model()->index(rows - 1, 0).data().toString();
             QTest::keyClick(list, Qt::Key_Home);
             seen.home = list->currentIndex().row();
+            // Tab leaves the list for the next control and moves no row.
+            QTest::keyClick(list, Qt::Key_Tab);
+            seen.tabbedTo = qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr;
+            seen.afterTab = list->currentIndex().row();
+            list->setFocus();
             QTest::keyClick(list, Qt::Key_End);
             QTest::keyClick(list, Qt::Key_Escape);
         });
@@ -110,6 +118,8 @@ TEST(QtControls, AListFarLongerThanItsWindowShowsTheRowTheUserGoesTo)
     EXPECT_TRUE(seen.endShown);
     EXPECT_EQ(seen.endText, QString("Person %1").arg(rows - 1));
     EXPECT_EQ(seen.home, 0);
+    EXPECT_TRUE(seen.tabbedTo);
+    EXPECT_EQ(seen.afterTab, 0);
     // The user's last move is the list's selection.
     EXPECT_EQ(desk::Got.chosenRow, rows - 1);
 }
