@@ -263,14 +263,14 @@ bool AddEntry(Chunk& chunk, Scan& scan)
         return false;
     const GedLine& line = *chunk.line;
     const TagText& tag = line.tag;
-    RecordList list = tag == "INDI" ? RecordList::Persons
-        : tag == "FAM"              ? RecordList::Families
-        : tag == "TRLR"             ? RecordList::None
-                                    : RecordList::Others;
+    RecordList list = TagIs(tag, "INDI") ? RecordList::Persons
+        : TagIs(tag, "FAM")              ? RecordList::Families
+        : TagIs(tag, "TRLR")             ? RecordList::None
+                                         : RecordList::Others;
     ULONG hash = StoreRecordId(*entry, line.recordId.c_str());
     if (!ListEntry(chunk, list, number))
         return false;
-    if (list == RecordList::Others && tag == "HEAD") {
+    if (list == RecordList::Others && TagIs(tag, "HEAD")) {
         entry->id = "HEAD";
         hash = IdHash("HEAD");
     } else if (list == RecordList::Families || list == RecordList::Others)
@@ -301,7 +301,7 @@ void IndexChunk(Chunk& chunk, Scan& scan)
     GedLine& line = *chunk.line;
     bool first = chunk.number > 0;
     chunk.end = ChunkEnd::Ended;
-    while (line.tag != "TRLR" && !line.endOfFile) {
+    while (!TagIs(line.tag, "TRLR") && !line.endOfFile) {
         if (scan.stopRequested()) {
             chunk.end = ChunkEnd::Stopped;
             return;

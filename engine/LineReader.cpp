@@ -1041,6 +1041,18 @@ std::string_view LineValue(const GedLine& line, const char* bytes)
     // A skimmed line's first word has no @: it is the tag word.
     if (line.repeated || line.items <= 2 || line.wordLengths[1] == 0)
         return {};
+    // A label line's tag word of four letters nearly always follows a level of
+    // one digit and one blank, after the LF that may begin the text: none of
+    // those bytes can begin the word, so it is found there first, as below.
+    ULONG k = bytes[0] == '\n';
+    ULONG start = k + 2 + 4 + 1;
+    if (line.wordLengths[0] == 4 && start <= line.textLength && IsDigit(bytes[k]) && bytes[k + 1] == ' '
+        && !IsDigit(line.words[0][0]) && std::memcmp(bytes + k + 2, line.words[0].c_str(), 4) == 0) {
+        ULONG valueLength = line.textLength - start;
+        if (valueLength > 0 && bytes[start + valueLength - 1] == '\n')
+            --valueLength;
+        return std::string_view(bytes + start, valueLength);
+    }
     std::string_view value
         = FindValue(bytes, line.textLength, std::string_view(line.words[0].c_str(), line.wordLengths[0]));
     return value.data() ? value : std::string_view();

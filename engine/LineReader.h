@@ -2,6 +2,7 @@
 // CurrentLine, the shared description of the line it read last.
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
 #include "platform/base/FixedText.h"
@@ -15,6 +16,13 @@ using IdText = FixedText<IdLength + 1>;
 // Tags are kept whole up to 31 characters, and compared whole.
 constexpr std::size_t TagLength = 31;
 using TagText = FixedText<TagLength + 1>;
+// Whether a tag is word, one of at most seven letters: the letters and the zero
+// after them are compared in one go, as the tag's text compares with word.
+template <std::size_t N> inline bool TagIs(const TagText& tag, const char (&word)[N])
+{
+    static_assert(N >= 2 && N <= 8, "a short word and its zero");
+    return std::memcmp(tag.c_str(), word, N) == 0;
+}
 // No read continues at this position: a file under 4 GiB never reaches it.
 constexpr ULONG NoPiece = 0xFFFFFFFFu;
 

@@ -4,6 +4,7 @@
 #include "engine/NameFormatting.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -90,13 +91,18 @@ bool HasControlCharacter(std::string_view text)
 // which a copy of the label reads back at once.
 void StoreJoinedName(const char* joined, std::size_t used, LabelText& label)
 {
-    unsigned char cut = static_cast<unsigned char>(
-        WholeCharacters(std::string_view(joined, used), LabelLength, LabelEncoding));
-    const Bytes16 places = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+    std::size_t cut = WholeCharacters(std::string_view(joined, used), LabelLength, LabelEncoding);
+    // The bytes kept, as a mask read from where the ones of Kept end at the cut.
+    static constexpr auto Kept = [] {
+        std::array<char, 96> ramp {};
+        for (std::size_t k = 0; k < 48; ++k)
+            ramp[k] = char(0xFF);
+        return ramp;
+    }();
+    const char* mask = Kept.data() + 48 - cut;
     char bytes[48];
-    for (unsigned char k = 0; k < 48; k += 16) {
-        Bytes16 v = LoadBytes16(joined + k);
-        v &= Bytes16(Bytes16(places + k) < cut);
+    for (std::size_t k = 0; k < 48; k += 16) {
+        Bytes16 v = LoadBytes16(joined + k) & LoadBytes16(mask + k);
         std::memcpy(bytes + k, &v, 16);
     }
     std::memcpy(label.data(), bytes, LabelText::Capacity + 1);
@@ -262,12 +268,12 @@ void PersonLabelSearch::Look(const GedLine& line, const char* bytes)
 {
     if (line.repeated || line.level != 1)
         return;
-    if (line.tag == "NAME") {
+    if (TagIs(line.tag, "NAME")) {
         FormatNameInto(LineValue(line, bytes), *target);
         lastFormatted = *target;
         formatted = true;
         target = nullptr;
-    } else if (line.tag == "TITL" && !titled) {
+    } else if (TagIs(line.tag, "TITL") && !titled) {
         target->Clear();
         AppendToLabel(*target, LineValue(line, bytes));
         titled = true;

@@ -941,6 +941,19 @@ ULONG StoreRecordId(IndexEntry& entry, const char* recordId)
     return HashIdWords(words.first, words.second, words.third);
 }
 
+namespace {
+
+// A tag too long for its entry, apart from the usual short one, which then
+// stores its own without saving and restoring what this needs.
+[[gnu::noinline]] void StoreLongRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>& longTags)
+{
+    entry.tag = std::string_view(tag.c_str(), 3);
+    entry.tag.Append(" ");
+    longTags.push_back(LongTag { entry.offset, tag });
+}
+
+} // namespace
+
 void StoreRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>& longTags)
 {
     std::uint64_t word;
@@ -953,9 +966,7 @@ void StoreRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>&
         std::memcpy(entry.tag.data(), &bytes, 5);
         return;
     }
-    entry.tag = std::string_view(tag.c_str(), 3);
-    entry.tag.Append(" ");
-    longTags.push_back(LongTag { entry.offset, tag });
+    StoreLongRecordTag(entry, tag, longTags);
 }
 
 std::string_view RecordTag(const IndexEntry& entry)
