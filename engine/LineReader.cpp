@@ -1042,16 +1042,15 @@ std::string_view LineValue(const GedLine& line, const char* bytes)
     if (line.repeated || line.items <= 2 || line.wordLengths[1] == 0)
         return {};
     // A label line's tag word of four letters nearly always follows a level of
-    // one digit and one blank, after the LF that may begin the text: none of
-    // those bytes can begin the word, so it is found there first, as below.
+    // one digit and a blank, after the LF that may begin the text. Found there,
+    // it is where the search below finds it first: an earlier place would hold
+    // that blank inside the word.
     ULONG k = bytes[0] == '\n';
     ULONG start = k + 2 + 4 + 1;
-    if (line.wordLengths[0] == 4 && start <= line.textLength && IsDigit(bytes[k]) && bytes[k + 1] == ' '
-        && !IsDigit(line.words[0][0]) && std::memcmp(bytes + k + 2, line.words[0].c_str(), 4) == 0) {
-        ULONG valueLength = line.textLength - start;
-        if (valueLength > 0 && bytes[start + valueLength - 1] == '\n')
-            --valueLength;
-        return std::string_view(bytes + start, valueLength);
+    if (line.wordLengths[0] == 4 && start <= line.textLength && bytes[k + 1] == ' '
+        && std::memcmp(bytes + k + 2, line.words[0].c_str(), 4) == 0) {
+        // The text ends before any LF but the first byte, so the value runs to its end.
+        return std::string_view(bytes + start, line.textLength - start);
     }
     std::string_view value
         = FindValue(bytes, line.textLength, std::string_view(line.words[0].c_str(), line.wordLengths[0]));

@@ -289,6 +289,35 @@ TEST_F(LineReaderTest, TagsAreKeptAndComparedWhole)
     EXPECT_EQ(CurrentLine.tag, "FAM");
 }
 
+// The quick comparison of a tag with a short word agrees with the comparison
+// of its text, whatever its field holds after the tag's end.
+TEST_F(LineReaderTest, ATagIsItsShortWordOnlyWhenItIsThatWholeWord)
+{
+    struct TagIsCase {
+        const char* before;
+        const char* tag;
+        bool indi;
+    };
+    const TagIsCase cases[] = {
+        { "", "INDI", true },
+        { "", "INDIA", false },
+        { "", "IND", false },
+        { "", "", false },
+        { "", "indi", false },
+        { "INDIVIDUAL", "INDI", true },
+        { "INDIVIDUAL", "IND", false },
+        { "", "INDIVIDUALS_OF_THE_FAMILY_TREE", false },
+    };
+    for (const TagIsCase& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " then " + c.tag);
+        TagText tag;
+        tag = std::string_view(c.before);
+        tag = std::string_view(c.tag);
+        EXPECT_EQ(TagIs(tag, "INDI"), c.indi);
+        EXPECT_EQ(TagIs(tag, "INDI"), tag == "INDI");
+    }
+}
+
 struct PieceCase {
     const char* name;
     std::string bytes;
