@@ -439,14 +439,6 @@ bool SkimText(GedLine& line, const char* s, ULONG length, ULONG readable)
     return true;
 }
 
-// Whether the text of got bytes begins, after the LF that may begin it, with a
-// 0: a level-0 line, or one only the full parse can judge; never a plain line.
-// The records' first lines, one in a dozen, are told at once.
-inline bool BeginsWithZero(const char* s, ULONG got)
-{
-    return s[got > 1 && s[0] == '\n' ? 1 : 0] == '0';
-}
-
 // With this many bytes left, a take of a line sees all it would at any place in the file.
 constexpr ULONG RunReadable = LineTextLength + 1 + 8;
 

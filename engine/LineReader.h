@@ -87,6 +87,14 @@ std::string_view LineValue(const GedLine& line, const char* bytes);
 // the position of the line it stopped before (position itself when it passed
 // none), with line left as SkimGedLine leaves it after each line passed.
 ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG readable);
+// Whether the text of got bytes begins, after the LF that may begin it, with a
+// 0: a level-0 line, or one only the full parse can judge; never a plain line,
+// and so never one that SkimPlainLines passes over. The records' first lines,
+// one in a dozen, are told at once.
+inline bool BeginsWithZero(const char* s, ULONG got)
+{
+    return s[got > 1 && s[0] == '\n' ? 1 : 0] == '0';
+}
 // Puts the text of a skimmed line back from the open file at offset, and parses
 // it, so that the line is as the full take leaves it; a line taken in full is
 // left alone. For the line a skimming pass ends on.

@@ -85,6 +85,21 @@ bool HasControlCharacter(std::string_view text)
     return false;
 }
 
+// 48 ones and 48 zeros: sixteen bytes read from where the ones end at a cut
+// keep the bytes before it.
+constexpr auto OnesThenZeros = [] {
+    std::array<char, 96> ramp {};
+    for (std::size_t k = 0; k < 48; ++k)
+        ramp[k] = char(0xFF);
+    return ramp;
+}();
+
+// A mask of the sixteen bytes from k that lie before cut, both at most 48 (k + 16 too).
+inline Bytes16 BytesBefore(std::size_t cut, std::size_t k)
+{
+    return LoadBytes16(OnesThenZeros.data() + 48 - cut + k);
+}
+
 // Writes the joined name, used bytes of it among the 48 at joined, into the
 // label with zeros after its cut: the label's 40 bytes at most, never half a
 // character. Every byte of the label is written in pieces of a fixed size,
@@ -92,17 +107,9 @@ bool HasControlCharacter(std::string_view text)
 void StoreJoinedName(const char* joined, std::size_t used, LabelText& label)
 {
     std::size_t cut = WholeCharacters(std::string_view(joined, used), LabelLength, LabelEncoding);
-    // The bytes kept, as a mask read from where the ones of Kept end at the cut.
-    static constexpr auto Kept = [] {
-        std::array<char, 96> ramp {};
-        for (std::size_t k = 0; k < 48; ++k)
-            ramp[k] = char(0xFF);
-        return ramp;
-    }();
-    const char* mask = Kept.data() + 48 - cut;
     char bytes[48];
     for (std::size_t k = 0; k < 48; k += 16) {
-        Bytes16 v = LoadBytes16(joined + k) & LoadBytes16(mask + k);
+        Bytes16 v = LoadBytes16(joined + k) & BytesBefore(cut, k);
         std::memcpy(bytes + k, &v, 16);
     }
     std::memcpy(label.data(), bytes, LabelText::Capacity + 1);
@@ -244,6 +251,27 @@ void AppendToLabel(LabelText& label, std::string_view text)
 {
     std::size_t used = label.size();
     label.Append(text.substr(0, WholeCharacters(text, LabelLength - used, LabelEncoding)));
+}
+
+LabelText LabelFromId(const FixedText<256>& recordId)
+{
+    // An id of fewer than 32 bytes, nearly every one, is found and made a label
+    // in one look at the field's first bytes; it fits the label whole.
+    const char* field = recordId.c_str();
+    Bytes16 low = LoadBytes16(field);
+    Bytes16 high = LoadBytes16(field + 16);
+    std::uint64_t zeros = MatchBits(Bytes16(low == 0)) | MatchBits(Bytes16(high == 0)) << 16;
+    if (zeros == 0)
+        return LabelFromId(recordId.view());
+    std::size_t length = std::size_t(__builtin_ctzll(zeros));
+    low = (low ^ (Bytes16(low == '@') & ('@' ^ ' '))) & BytesBefore(length, 0);
+    high = (high ^ (Bytes16(high == '@') & ('@' ^ ' '))) & BytesBefore(length, 16);
+    char bytes[48] = {};
+    std::memcpy(bytes, &low, 16);
+    std::memcpy(bytes + 16, &high, 16);
+    LabelText label;
+    std::memcpy(label.data(), bytes, LabelText::Capacity + 1);
+    return label;
 }
 
 LabelText LabelFromId(std::string_view recordId)

@@ -26,6 +26,9 @@ void AppendToLabel(LabelText& label, std::string_view text);
 
 // The label of a family or another record: its id with every @ made a blank.
 LabelText LabelFromId(std::string_view recordId);
+// The same for an id in its field as the line reader keeps it, whose first 32
+// bytes may be read whatever its length.
+LabelText LabelFromId(const FixedText<256>& recordId);
 
 // Finds the label of a person whose level-0 line has no value while the lines
 // of the record go by: its first level-1 NAME line gives it (formatted), else

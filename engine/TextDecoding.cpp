@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 
 DisplayEncoding LabelEncoding = DisplayEncoding::Windows1252;
 
@@ -592,6 +593,19 @@ std::size_t WholeCharacters(std::string_view text, std::size_t room, DisplayEnco
     if (text.size() <= room)
         return text.size();
     if (encoding == DisplayEncoding::Windows1252)
+        return room;
+    // Bytes of plain ASCII are characters of one byte in every encoding: a text
+    // all of whose bytes before the cut are is cut there. Eight are looked at at a time.
+    std::uint64_t bytes = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= room; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        bytes |= word;
+    }
+    for (; at < room; ++at)
+        bytes |= static_cast<unsigned char>(text[at]);
+    if ((bytes & 0x8080808080808080ull) == 0)
         return room;
     std::size_t whole = 0;
     for (std::size_t i = 0; i < text.size();) {

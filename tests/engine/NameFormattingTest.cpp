@@ -164,12 +164,21 @@ TEST_F(NameFormattingTest, LabelsFromIdsBlankTheirAtSigns)
         { "HEAD", "HEAD" },
         { "@" + std::string(44, 'f') + "@", " " + std::string(39, 'f') },
         { std::string("@F\0G@", 6), " F" },
+        { "@" + std::string(18, 'g') + "@", " " + std::string(18, 'g') + " " },
+        { "@" + std::string(29, 'g') + "@", " " + std::string(29, 'g') + " " },
+        { "@" + std::string(30, 'g') + "@", " " + std::string(30, 'g') + " " },
+        { "@" + std::string(31, 'g') + "@", " " + std::string(31, 'g') + " " },
     };
     for (const Case& c : cases) {
-        LabelText label = LabelFromId(c.id);
-        EXPECT_EQ(label.view(), c.label) << c.id;
-        for (std::size_t i = c.label.size(); i <= LabelText::Capacity; ++i)
-            EXPECT_EQ(label[i], '\0') << c.id << " " << i;
+        // From a text, and from an id's field that held a longer id before.
+        const std::string before(80, '@');
+        FixedText<256> field(before);
+        field = std::string_view(c.id);
+        for (const LabelText& label : { LabelFromId(c.id), LabelFromId(field) }) {
+            EXPECT_EQ(label.view(), c.label) << c.id;
+            for (std::size_t i = c.label.size(); i <= LabelText::Capacity; ++i)
+                EXPECT_EQ(label[i], '\0') << c.id << " " << i;
+        }
     }
 }
 

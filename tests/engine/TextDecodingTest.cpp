@@ -59,6 +59,24 @@ TEST(TextDecoding, CutsOnlyBetweenCharacters)
         EXPECT_EQ(WholeCharacters(c.text, c.room, c.encoding), c.whole) << c.what;
 }
 
+// A letter of two bytes at every place in a longer text of plain letters: the
+// cut never falls between its bytes, and falls at the room elsewhere.
+TEST(TextDecoding, CutsLongTextsOnlyBetweenCharactersWhereverTheLetterLies)
+{
+    for (E encoding : { E::Utf8, E::Ansel }) {
+        // In ANSEL an accent goes with the letter after it.
+        const std::string letter = encoding == E::Utf8 ? "\xC3\xA9" : "\xE2" "e";
+        for (std::size_t room = 1; room <= 45; ++room) {
+            for (std::size_t at = 0; at <= room; ++at) {
+                std::string text = std::string(at, 'a') + letter + std::string(room + 2 - at, 'b');
+                std::size_t whole = at + 1 == room ? at : room;
+                EXPECT_EQ(WholeCharacters(text, room, encoding), whole)
+                    << (encoding == E::Utf8 ? "UTF-8" : "ANSEL") << ", room " << room << ", letter at " << at;
+            }
+        }
+    }
+}
+
 TEST(TextDecoding, KnowsTheTextsThatDecodeToThemselves)
 {
     // What decoding the text and writing it out as UTF-8 gives, the long way.
