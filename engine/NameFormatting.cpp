@@ -130,7 +130,9 @@ bool FormatShortNameInto(std::string_view nameValue, LabelText& label)
         std::memcpy(name, nameValue.data(), size);
     std::uint64_t slashes = 0;
     std::uint64_t controls = 0;
-    for (std::size_t k = 0; k < 64; k += 16) {
+    // Only the sixteen bytes that hold some of the name are looked at: the zeros
+    // after it hold no slash, control character or underscore.
+    for (std::size_t k = 0; k < size; k += 16) {
         Bytes16 v = LoadBytes16(name + k);
         slashes |= MatchBits(Bytes16(v == '/')) << k;
         controls |= MatchBits(Bytes16(v < 0x20) | Bytes16(v == 0x7F)) << k;
