@@ -838,15 +838,18 @@ bool SkimUsualLabelLine(GedLine& line, const char* bytes, ULONG got, ULONG reada
     std::memcpy(&word, bytes + k + 2, 4);
     if (bytes[k] != '1' || bytes[k + 1] != ' ' || (word != NameBits && word != TitlBits))
         return false;
+    // The bytes are looked at until the line's end: nothing after it counts.
     std::uint64_t blanks = 0;
     std::uint64_t ends = 0;
     for (ULONG i = 0; i < 64; i += 16) {
         Bytes16 v = LoadBytes16(bytes + i);
         blanks |= BlankBits(v) << i;
         ends |= EndBits(v) << i;
+        // An LF that begins the text does not end it.
+        ends &= ~std::uint64_t(k);
+        if (ends)
+            break;
     }
-    // An LF that begins the text does not end it.
-    ends &= ~std::uint64_t(k);
     ULONG tagEnd = k + 6;
     if (ends == 0 || (ends & (std::uint64_t(1) << tagEnd)) || !((blanks >> tagEnd) & 1))
         return false;
