@@ -945,7 +945,8 @@ namespace {
 
 // A tag too long for its entry, apart from the usual short one, which then
 // stores its own without saving and restoring what this needs.
-[[gnu::noinline]] void StoreLongRecordTag(IndexEntry& entry, const TagText& tag, std::vector<LongTag>& longTags)
+[[gnu::noinline]] void StoreLongRecordTag(
+    IndexEntry& entry, const TagText& tag, std::vector<LongTag>& longTags)
 {
     entry.tag = std::string_view(tag.c_str(), 3);
     entry.tag.Append(" ");
