@@ -160,8 +160,8 @@ bool ReadChunkLine(ChunkReader& reader, GedLine& line, bool looking)
     }
     if (!looking) {
         // A record's first line is taken at once: a run would stop before it.
-        ULONG passed
-            = BeginsWithZero(bytes, got) ? reader.position : SkimPlainLines(line, reader.position, bytes, readable);
+        ULONG passed = BeginsWithZero(bytes, got) ? reader.position
+                                                  : SkimPlainLines(line, reader.position, bytes, readable);
         reader.position = passed != reader.position ? passed : SkimGedLine(line, bytes, got, readable);
         return true;
     }

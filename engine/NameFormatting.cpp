@@ -107,8 +107,9 @@ inline Bytes16 BytesBefore(std::size_t cut, std::size_t k)
 void StoreJoinedName(const char* joined, std::size_t used, LabelText& label)
 {
     // A name that fits, nearly every one, is not cut.
-    std::size_t cut
-        = used <= LabelLength ? used : WholeCharacters(std::string_view(joined, used), LabelLength, LabelEncoding);
+    std::size_t cut = used <= LabelLength
+        ? used
+        : WholeCharacters(std::string_view(joined, used), LabelLength, LabelEncoding);
     char bytes[48];
     for (std::size_t k = 0; k < 48; k += 16) {
         Bytes16 v = LoadBytes16(joined + k) & BytesBefore(cut, k);
