@@ -1003,19 +1003,15 @@ ULONG TakeGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable, b
     return next;
 }
 
-ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable)
+namespace {
+
+// SkimGedLine past the usual first lines of records and label lines, kept apart
+// so that those two need not save and restore what the rest uses.
+[[gnu::noinline]] ULONG SkimOtherLine(
+    GedLine& line, const char* bytes, ULONG got, ULONG readable, bool continues)
 {
-    bool continues = line.offset == line.pieceAt
-        || (line.offset == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n');
-    if (!continues && BeginsWithZero(bytes, got)) {
-        ULONG next = 0;
-        if (TakeUsualRecordLine(line, bytes, got, readable, next))
-            return next;
+    if (!continues && BeginsWithZero(bytes, got))
         return TakeGedLine(line, bytes, got, readable, true);
-    }
-    ULONG next = 0;
-    if (!continues && SkimUsualLabelLine(line, bytes, got, readable, next))
-        return next;
     ULONG length = got < LineTextLength ? got : LineTextLength;
     ULONG end = FindLineEnd(bytes, length);
     if (!continues && !SkimText(line, bytes, end, readable))
@@ -1027,6 +1023,20 @@ ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable)
         RepeatLine(line);
     line.skimmed = true;
     return NextLineAt(line.offset, bytes, end, length, got);
+}
+
+} // namespace
+
+ULONG SkimGedLine(GedLine& line, const char* bytes, ULONG got, ULONG readable)
+{
+    bool continues = line.offset == line.pieceAt
+        || (line.offset == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n');
+    ULONG next = 0;
+    if (!continues
+        && (BeginsWithZero(bytes, got) ? TakeUsualRecordLine(line, bytes, got, readable, next)
+                                       : SkimUsualLabelLine(line, bytes, got, readable, next)))
+        return next;
+    return SkimOtherLine(line, bytes, got, readable, continues);
 }
 
 std::string_view LineValue(const GedLine& line, const char* bytes)
