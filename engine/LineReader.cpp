@@ -1086,6 +1086,10 @@ namespace {
                 ULONG passed = HighestBit(marks.stops) + 1;
                 NoteWindow(marks, at, passed, lastAt, lastStop, secondAt, secondStop);
                 at += passed;
+                // The line the bytes end inside is often the next record's
+                // first: told at once, it needs no look of its own.
+                if (p[passed + (p[passed] == '\n')] == '0')
+                    break;
                 continue;
             }
             if (marks.stops) {
