@@ -524,9 +524,11 @@ TEST_F(LineReaderTest, RunsOfPlainLinesLeaveWhatSkimmingLineByLineLeaves)
         everyPlace.lines.push_back(n % 7 == 3 ? "1 X" : "1 " + std::string(n, 'a'));
         everyPlace.lines.push_back(places[n % std::size(places)]);
     }
-    // The shapes whose marks reach furthest, at every place near the end of the bytes.
+    // The shapes whose marks reach furthest, and the first line of a record, which
+    // a run tells from its first bytes where the bytes looked at end inside it, and
+    // a plain level whose second digit is a 0, at every place near the end of the bytes.
     for (std::size_t n = 44; n < 66; ++n) {
-        for (const char* edge : { "1 TRLR", "1 AB@", "2 WWWWWWWWWWWWWWW y", "", "1 " }) {
+        for (const char* edge : { "1 TRLR", "1 AB@", "2 WWWWWWWWWWWWWWW y", "", "1 ", "0 NEXT", "10 TEN" }) {
             everyPlace.lines.push_back("1 " + std::string(n, 'b'));
             everyPlace.lines.push_back(edge);
         }
