@@ -613,19 +613,26 @@ inline bool StoreUsualLine(GedLine& line, const char* s, ULONG end, ULONG stop)
 }
 
 // Stores what the lines of a run leave, which is what its last line leaves, and
-// the second word of the last line that had one. Each is given by where it
-// begins among bytes and where its line's end ends; bytes are readable to
-// readable from position. NoPiece when the run had none.
-void StoreRun(GedLine& line, ULONG lastAt, ULONG lastStop, ULONG secondAt, ULONG secondStop, ULONG position,
-    const char* bytes, ULONG readable)
+// the second word of the last line that had one. The last line is given by where
+// it begins among bytes and where its line's end ends, the second word by where
+// it begins (secondWordAt) or, for a line looked at alone, by where its line
+// begins and ends (secondAt, secondStop): the later of the two is the last.
+// Bytes are readable to readable from position. NoPiece when the run had none.
+void StoreRun(GedLine& line, ULONG lastAt, ULONG lastStop, ULONG secondWordAt, ULONG secondAt, ULONG secondStop,
+    ULONG position, const char* bytes, ULONG readable)
 {
     if (lastAt == NoPiece)
         return;
     PlainLine plain;
-    if (secondAt != NoPiece && secondAt != lastAt) {
+    bool byLine = secondAt != NoPiece && (secondWordAt == NoPiece || secondAt > secondWordAt);
+    if (byLine && secondAt != lastAt) {
         const char* s = bytes + secondAt;
         FindLineParts(s, secondStop, plain);
         StoreSecondWord(line, s, plain, TextEndBefore(s, secondStop), readable - secondAt);
+    } else if (!byLine && secondWordAt < lastAt) {
+        // The word ends at a blank, at the latest the line's end.
+        plain.second = 0;
+        StoreSecondWord(line, bytes + secondWordAt, plain, readable - secondWordAt, readable - secondWordAt);
     }
     const char* s = bytes + lastAt;
     ULONG end = TextEndBefore(s, lastStop);
@@ -766,9 +773,10 @@ inline WindowMarks MarkWindow(const char* p)
 }
 
 // Notes where the last of the lines passed in the bytes from at begins and
-// ends, and the same of the last of them with a second word, as a run keeps them.
+// ends, and where the second word of the last of them with one begins, as a run
+// keeps them.
 inline void NoteWindow(const WindowMarks& marks, ULONG at, ULONG passed, ULONG& lastAt, ULONG& lastStop,
-    ULONG& secondAt, ULONG& secondStop)
+    ULONG& secondWordAt)
 {
     std::uint64_t before = BitsUpTo(passed - 1);
     ULONG lastStart = HighestBit(marks.starts & before);
@@ -777,11 +785,8 @@ inline void NoteWindow(const WindowMarks& marks, ULONG at, ULONG passed, ULONG& 
     // Chosen rather than branched to: whether the bytes hold a second word is as
     // likely as not.
     std::uint64_t seconds = marks.seconds & before;
-    ULONG second = HighestBit(seconds | 1);
-    ULONG start = HighestBit(marks.starts & BitsUpTo(second));
-    ULONG stop = ULONG(__builtin_ctzll((marks.stops & ~BitsUpTo(second)) | (std::uint64_t(1) << 63))) - start;
-    secondAt = seconds ? at + start : secondAt;
-    secondStop = seconds ? stop : secondStop;
+    ULONG second = at + HighestBit(seconds | 1);
+    secondWordAt = seconds ? second : secondWordAt;
 }
 
 // The first place where word occurs in text; the tag is nearly always found
@@ -1071,6 +1076,7 @@ namespace {
     // second word of the last line that had one.
     ULONG lastAt = NoPiece;
     ULONG lastStop = 0;
+    ULONG secondWordAt = NoPiece;
     ULONG secondAt = NoPiece;
     ULONG secondStop = 0;
     // The last place where a line of the run may begin.
@@ -1084,7 +1090,7 @@ namespace {
             WindowMarks marks = MarkWindow(p);
             if (marks.stops && !marks.odd) {
                 ULONG passed = HighestBit(marks.stops) + 1;
-                NoteWindow(marks, at, passed, lastAt, lastStop, secondAt, secondStop);
+                NoteWindow(marks, at, passed, lastAt, lastStop, secondWordAt);
                 at += passed;
                 // The line the bytes end inside is often the next record's
                 // first: told at once, it needs no look of its own.
@@ -1097,7 +1103,7 @@ namespace {
                 // the next record's, ends the run at once.
                 ULONG passed = HighestBit(marks.starts & BitsUpTo(ULONG(__builtin_ctzll(marks.odd))));
                 if (passed)
-                    NoteWindow(marks, at, passed, lastAt, lastStop, secondAt, secondStop);
+                    NoteWindow(marks, at, passed, lastAt, lastStop, secondWordAt);
                 at += passed;
                 if (p[passed + (p[passed] == '\n')] == '0')
                     break;
@@ -1117,7 +1123,7 @@ namespace {
         if (at > limit)
             break;
     }
-    StoreRun(line, lastAt, lastStop, secondAt, secondStop, position, bytes, readable);
+    StoreRun(line, lastAt, lastStop, secondWordAt, secondAt, secondStop, position, bytes, readable);
     return position + at;
 }
 
