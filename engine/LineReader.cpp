@@ -617,12 +617,11 @@ inline bool StoreUsualLine(GedLine& line, const char* s, ULONG end, ULONG stop)
 // it begins among bytes and where its line's end ends, the second word by where
 // it begins (secondWordAt) or, for a line looked at alone, by where its line
 // begins and ends (secondAt, secondStop): the later of the two is the last.
-// Bytes are readable to readable from position. NoPiece when the run had none.
+// Each place of the second word is NoPiece when the run had none. Bytes are
+// readable to readable from position.
 void StoreRun(GedLine& line, ULONG lastAt, ULONG lastStop, ULONG secondWordAt, ULONG secondAt, ULONG secondStop,
     ULONG position, const char* bytes, ULONG readable)
 {
-    if (lastAt == NoPiece)
-        return;
     PlainLine plain;
     bool byLine = secondAt != NoPiece && (secondWordAt == NoPiece || secondAt > secondWordAt);
     if (byLine && secondAt != lastAt) {
@@ -772,16 +771,23 @@ inline WindowMarks MarkWindow(const char* p)
     return marks;
 }
 
-// Notes where the last of the lines passed in the bytes from at begins and
-// ends, and where the second word of the last of them with one begins, as a run
-// keeps them.
-inline void NoteWindow(const WindowMarks& marks, ULONG at, ULONG passed, ULONG& lastAt, ULONG& lastStop,
-    ULONG& secondWordAt)
+// The last line a run passed: where its line's end ends, and the line starts
+// of the bytes it was passed in, from look on, of which the highest is its
+// own; end is NoPiece before any.
+struct PassedLine {
+    ULONG look = 0;
+    std::uint64_t starts = 0;
+    ULONG end = NoPiece;
+};
+
+// Notes the last of the lines passed in the bytes from at, and where the second
+// word of the last of them with one begins, as a run keeps them.
+inline void NoteWindow(const WindowMarks& marks, ULONG at, ULONG passed, PassedLine& last, ULONG& secondWordAt)
 {
     std::uint64_t before = BitsUpTo(passed - 1);
-    ULONG lastStart = HighestBit(marks.starts & before);
-    lastAt = at + lastStart;
-    lastStop = passed - 1 - lastStart;
+    last.look = at;
+    last.starts = marks.starts & before;
+    last.end = at + passed - 1;
     // Chosen rather than branched to: whether the bytes hold a second word is as
     // likely as not.
     std::uint64_t seconds = marks.seconds & before;
@@ -1074,8 +1080,7 @@ namespace {
 {
     // Nothing is stored per line: a run leaves what its last line leaves, and the
     // second word of the last line that had one.
-    ULONG lastAt = NoPiece;
-    ULONG lastStop = 0;
+    PassedLine last;
     ULONG secondWordAt = NoPiece;
     ULONG secondAt = NoPiece;
     ULONG secondStop = 0;
@@ -1090,7 +1095,7 @@ namespace {
             WindowMarks marks = MarkWindow(p);
             if (marks.stops && !marks.odd) {
                 ULONG passed = HighestBit(marks.stops) + 1;
-                NoteWindow(marks, at, passed, lastAt, lastStop, secondWordAt);
+                NoteWindow(marks, at, passed, last, secondWordAt);
                 at += passed;
                 // The line the bytes end inside is often the next record's
                 // first: told at once, it needs no look of its own.
@@ -1103,7 +1108,7 @@ namespace {
                 // the next record's, ends the run at once.
                 ULONG passed = HighestBit(marks.starts & BitsUpTo(ULONG(__builtin_ctzll(marks.odd))));
                 if (passed)
-                    NoteWindow(marks, at, passed, lastAt, lastStop, secondWordAt);
+                    NoteWindow(marks, at, passed, last, secondWordAt);
                 at += passed;
                 if (p[passed + (p[passed] == '\n')] == '0')
                     break;
@@ -1113,8 +1118,7 @@ namespace {
         int judged = LookAtLine(bytes, at, readable, stop);
         if (judged == 0)
             break;
-        lastAt = at;
-        lastStop = stop;
+        last = PassedLine { at, 1, at + stop };
         if (judged == 2) {
             secondAt = at;
             secondStop = stop;
@@ -1123,7 +1127,10 @@ namespace {
         if (at > limit)
             break;
     }
-    StoreRun(line, lastAt, lastStop, secondWordAt, secondAt, secondStop, position, bytes, readable);
+    if (last.end != NoPiece) {
+        ULONG lastAt = last.look + HighestBit(last.starts);
+        StoreRun(line, lastAt, last.end - lastAt, secondWordAt, secondAt, secondStop, position, bytes, readable);
+    }
     return position + at;
 }
 
