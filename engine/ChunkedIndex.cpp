@@ -721,5 +721,5 @@ void IndexInOneChunk(bool (*stopRequested)())
     if (chunk.labelSearch.formatted)
         FormattedName = chunk.labelSearch.lastFormatted;
     if (chunk.end != ChunkEnd::Stopped)
-        KeepEntryHashes({ &chunk.hashes });
+        KeepEntryHashes(chunk.hashes);
 }

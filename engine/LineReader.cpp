@@ -1138,8 +1138,8 @@ namespace {
 
 ULONG SkimPlainLines(GedLine& line, ULONG position, const char* bytes, ULONG readable)
 {
-    // Every record's first line is met here before it is taken: it is told
-    // before the run's own preparations, which it would not need.
+    // A record's first line is never passed: it is told before the run's own
+    // preparations, which it would not need.
     if (readable < RunReadable || position == line.pieceAt
         || (position == line.continuesAt && bytes[0] != '\r' && bytes[0] != '\n') || BeginsWithZero(bytes, readable))
         return position;

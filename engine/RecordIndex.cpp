@@ -761,22 +761,14 @@ ULONG* KeepRoomForEntryHashes()
     return room;
 }
 
-void KeepEntryHashes(const std::vector<const std::vector<ULONG>*>& pieces)
+void KeepEntryHashes(const std::vector<ULONG>& hashes)
 {
     ScanHashes = KeptEntryHashes {};
-    std::size_t count = 0;
-    for (const std::vector<ULONG>* piece : pieces)
-        count += piece->size();
-    if (count != RecordTableCount)
+    if (hashes.size() != RecordTableCount)
         return;
     ULONG* out = KeepRoomForEntryHashes();
-    for (const std::vector<ULONG>* piece : pieces) {
-        if (!out)
-            return;
-        if (!piece->empty())
-            std::memcpy(out, piece->data(), piece->size() * sizeof(ULONG));
-        out += piece->size();
-    }
+    if (out && !hashes.empty())
+        std::memcpy(out, hashes.data(), hashes.size() * sizeof(ULONG));
 }
 
 bool BuildFamilyAndOtherLookups(StopCheck stop)

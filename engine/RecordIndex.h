@@ -175,11 +175,10 @@ bool BuildIdLookups(StopCheck stop = nullptr);
 // hashes the ids itself.
 bool BuildFamilyAndOtherLookups(StopCheck stop = nullptr);
 // Keeps the hashes of the ids of the entries [0, RecordTableCount), made as the
-// entries were and given in pieces in entry order, for the next
-// BuildFamilyAndOtherLookups to take instead of reading every entry again.
-// Nothing is kept when the pieces do not add up to the table or memory is
-// refused: the lookups then hash the ids themselves.
-void KeepEntryHashes(const std::vector<const std::vector<ULONG>*>& pieces);
+// entries were, in entry order, for the next BuildFamilyAndOtherLookups to take
+// instead of reading every entry again. Nothing is kept when they are not one
+// for each entry or memory is refused: the lookups then hash the ids themselves.
+void KeepEntryHashes(const std::vector<ULONG>& hashes);
 // The same kept in room for RecordTableCount hashes that the caller fills, in
 // entry order, before the lookups are built; null, with nothing kept, when
 // memory is refused.

@@ -455,7 +455,7 @@ TEST_F(RecordIndexTest, IdsStoredWithTheirHashesAreLookedUpAsTheyAreStored)
         }
         if (!covering)
             hashes.pop_back();
-        KeepEntryHashes({ &hashes });
+        KeepEntryHashes(hashes);
         ASSERT_TRUE(BuildIdLookups());
         for (const std::string& id : ids) {
             std::string cut = id.substr(0, IdLength);
